@@ -1,0 +1,85 @@
+// Speed of the stitching hot path against the cost of simply copying a frame.
+#include <stitching/Stitcher.h>
+#include <support/SyntheticPage.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace Ferrowind;
+using namespace Ferrowind::Testing;
+
+namespace {
+
+constexpr int64_t scrollStep = 60;
+
+/// Frames of a page scrolled by `scrollStep` rows each.
+std::vector<PixelFrame> scrolledFrames(int64_t width, int64_t height, int64_t count) {
+    const PixelFrame page = makePage(width, height + scrollStep * (count - 1), 3);
+    std::vector<PixelFrame> frames;
+    for (int64_t i = 0; i < count; ++i) {
+        frames.push_back(cutFrame(page, i * scrollStep, height));
+    }
+    return frames;
+}
+
+void BM_FrameMemcpy(benchmark::State& state, int64_t width, int64_t height) {
+    const auto frames = scrolledFrames(width, height, 2);
+    std::vector<uint8_t> target(frames[0].bytes.size());
+    for (auto _ : state) {
+        std::memcpy(target.data(), frames[0].bytes.data(), target.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(target.size()));
+}
+
+void BM_RowSignatures(benchmark::State& state, int64_t width, int64_t height) {
+    const auto frames = scrolledFrames(width, height, 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Stitcher::rowSignatures(frames[0]));
+    }
+}
+
+/// One frame scrolled by 60 rows appended to a stitcher that holds the previous frame. The stitcher is
+/// reset (outside the timing) whenever its image grows past a few thousand rows.
+void BM_StitcherIngest(benchmark::State& state, int64_t width, int64_t height) {
+    const auto frames = scrolledFrames(width, height, 64);
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    size_t next = 0;
+    for (auto _ : state) {
+        if (next == 0 || next == frames.size()) {
+            state.PauseTiming();
+            stitcher = Stitcher(Stitcher::maximumPartHeight, 256);
+            stitcher.ingest(frames[0]);
+            next = 1;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(stitcher.ingest(frames[next++]));
+    }
+}
+
+/// A whole capture: 300 frames of a 1920-wide page, then the finished image.
+void BM_StitcherCapture300Frames(benchmark::State& state) {
+    const auto frames = scrolledFrames(1920, 1080, 300);
+    for (auto _ : state) {
+        Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+        for (const auto& frame : frames) {
+            stitcher.ingest(frame);
+        }
+        benchmark::DoNotOptimize(stitcher.image());
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(BM_FrameMemcpy, 1920x1080, 1920, 1080)->Name("BM_FrameMemcpy_1920x1080");
+BENCHMARK_CAPTURE(BM_StitcherIngest, 1920x1080, 1920, 1080)->Name("BM_StitcherIngest_1920x1080");
+BENCHMARK_CAPTURE(BM_RowSignatures, 1920x1080, 1920, 1080)->Name("BM_RowSignatures_1920x1080");
+BENCHMARK_CAPTURE(BM_FrameMemcpy, 800x600, 800, 600)->Name("BM_FrameMemcpy_800x600");
+BENCHMARK_CAPTURE(BM_StitcherIngest, 800x600, 800, 600)->Name("BM_StitcherIngest_800x600");
+BENCHMARK_CAPTURE(BM_RowSignatures, 800x600, 800, 600)->Name("BM_RowSignatures_800x600");
+BENCHMARK(BM_StitcherCapture300Frames)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,217 @@
+#include "Stitcher.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace Ferrowind {
+
+namespace {
+
+/// Rows held back at the bottom of the image, fixed by the first frame's height.
+int64_t trailingRowsFor(int64_t frameHeight, int64_t maximumTrailingRows) {
+    return std::min({maximumTrailingRows, frameHeight, std::max<int64_t>(2, (frameHeight + 2) / 3)});
+}
+
+bool rowsEqual(const uint8_t* first, const uint8_t* second, int64_t bytes) {
+    return std::memcmp(first, second, static_cast<size_t>(bytes)) == 0;
+}
+
+} // namespace
+
+Stitcher::Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows)
+    : m_partHeightLimit(std::clamp<int64_t>(partHeightLimit, 1, maximumPartHeight)),
+      m_maximumTrailingRows(std::max<int64_t>(maximumTrailingRows, 2)) {}
+
+StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
+    if (frame.width < 1 || frame.height < 1) {
+        return StitchUpdate::lostOverlap;
+    }
+    if (frame.width > maximumFrameSide || frame.height > maximumFrameSide) {
+        return StitchUpdate::reachedLimit;
+    }
+    const int64_t frameRowBytes = frame.width * 4;
+    const auto byteCount = static_cast<int64_t>(frame.bytes.size());
+    if (byteCount != frameRowBytes * frame.height) {
+        return StitchUpdate::lostOverlap;
+    }
+    if (byteCount > maximumBytes) {
+        return StitchUpdate::reachedLimit;
+    }
+    if (m_anchorRows &&
+        (frame.width != m_width || frame.height != static_cast<int64_t>(m_anchorRows->full.size()))) {
+        return StitchUpdate::lostOverlap;
+    }
+
+    FrameRows rows = rowSignatures(frame);
+
+    if (!m_anchorRows) {
+        m_width = frame.width;
+        m_height = frame.height;
+        const int64_t trailingBytes = trailingRowsFor(frame.height, m_maximumTrailingRows) * frameRowBytes;
+        const auto split = frame.bytes.end() - trailingBytes;
+        m_strips.emplace_back(frame.bytes.begin(), split);
+        m_trailingEdge.assign(split, frame.bytes.end());
+        m_anchorRows = std::move(rows);
+        return StitchUpdate::started;
+    }
+
+    std::optional<int64_t> offset = offsetBetween(*m_anchorRows, rows);
+    if (!offset) {
+        offset = matchingCommittedTail(rows);
+    }
+    if (!offset) {
+        m_awaitingOverlap = true;
+        return StitchUpdate::lostOverlap;
+    }
+    if (*offset < 0) {
+        return StitchUpdate::unchanged; // scrolled back: the image already holds these rows
+    }
+    if (*offset == 0) {
+        return refreshTrailingEdge(frame);
+    }
+    return append(frame, std::move(rows), *offset);
+}
+
+StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
+    // While the view stands still its bottom rows may still change (a caret, a loading row); the image
+    // ends with the latest of them.
+    const auto trailingBytes = static_cast<int64_t>(m_trailingEdge.size());
+    const auto frameTail = frame.bytes.end() - trailingBytes;
+    if (m_maximumTrailingRows > 2 && !std::equal(frameTail, frame.bytes.end(), m_trailingEdge.begin())) {
+        std::vector<uint8_t> edge(frameTail, frame.bytes.end());
+        retainStableMargins(edge, rowBytes());
+        m_trailingEdge = std::move(edge);
+        m_committedTailRows.reset();
+    }
+    if (m_awaitingOverlap) {
+        m_awaitingOverlap = false;
+        return StitchUpdate::recovered;
+    }
+    return StitchUpdate::unchanged;
+}
+
+StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset) {
+    const int64_t newHeight = m_height + offset;
+    if (newHeight > std::max(m_partHeightLimit, frame.height) || newHeight * rowBytes() > maximumBytes) {
+        return StitchUpdate::reachedLimit;
+    }
+
+    // The k new rows end where the frame's own trailing zone begins; their first rows show what the old
+    // trailing edge showed, which they replace.
+    const auto trailingBytes = static_cast<int64_t>(m_trailingEdge.size());
+    const int64_t stripEnd = static_cast<int64_t>(frame.bytes.size()) - trailingBytes;
+    const int64_t stripStart = stripEnd - offset * rowBytes();
+    assert(stripStart >= 0); // offsets never exceed the frame height less a third of it
+    std::vector<uint8_t> strip(frame.bytes.begin() + stripStart, frame.bytes.begin() + stripEnd);
+    retainStableMargins(strip, rowBytes());
+    m_strips.push_back(std::move(strip));
+    m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
+
+    m_height = newHeight;
+    m_anchorRows = std::move(rows);
+    m_committedTailRows.reset();
+    m_awaitingOverlap = false;
+    m_hasAppended = true;
+    return StitchUpdate::appended;
+}
+
+std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {
+    if (!m_hasAppended) {
+        return std::nullopt;
+    }
+    if (!m_committedTailRows) {
+        const auto frameHeight = static_cast<int64_t>(rows.full.size());
+        m_committedTailRows = rowSignatures(PixelFrame{m_width, frameHeight, lastImageRows(frameHeight)});
+    }
+    return offsetBetween(*m_committedTailRows, rows);
+}
+
+std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
+    const int64_t wanted = std::min(rows, m_height) * rowBytes();
+    std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
+    int64_t missing = wanted;
+    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
+        const int64_t taken = std::min(missing, static_cast<int64_t>(source.size()));
+        missing -= taken;
+        std::memcpy(bytes.data() + missing, source.data() + source.size() - taken, static_cast<size_t>(taken));
+    };
+    takeFromEnd(m_trailingEdge);
+    for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && missing > 0; ++strip) {
+        takeFromEnd(*strip);
+    }
+    return bytes;
+}
+
+void Stitcher::retainStableMargins(std::vector<uint8_t>& rows, int64_t rowLength) const {
+    // Rows whose interior did not change keep the margins the image already showed, so a scroll bar
+    // or a cursor in the margin does not leave a trail of copies down the image.
+    const int64_t marginBytes = margin(m_width) * 4;
+    const int64_t limit = std::min(static_cast<int64_t>(rows.size()), static_cast<int64_t>(m_trailingEdge.size()));
+    for (int64_t start = 0; start < limit; start += rowLength) {
+        uint8_t* row = rows.data() + start;
+        const uint8_t* kept = m_trailingEdge.data() + start;
+        if (rowsEqual(row + marginBytes, kept + marginBytes, rowLength - 2 * marginBytes)) {
+            std::memcpy(row, kept, static_cast<size_t>(rowLength));
+        }
+    }
+}
+
+std::optional<PixelFrame> Stitcher::image() const {
+    if (m_strips.empty()) {
+        return std::nullopt;
+    }
+    PixelFrame image{m_width, m_height, {}};
+    image.bytes.reserve(static_cast<size_t>(m_width * m_height * 4));
+    for (const auto& strip : m_strips) {
+        image.bytes.insert(image.bytes.end(), strip.begin(), strip.end());
+    }
+    image.bytes.insert(image.bytes.end(), m_trailingEdge.begin(), m_trailingEdge.end());
+    return image;
+}
+
+std::optional<PixelFrame> Stitcher::splitPart() {
+    if (!m_anchorRows) {
+        return std::nullopt;
+    }
+    const auto frameHeight = static_cast<int64_t>(m_anchorRows->full.size());
+    if (m_height <= frameHeight) {
+        return std::nullopt;
+    }
+
+    // Prefer to cut between two identical rows (a quiet seam such as a blank gap) a little above the
+    // default cut, so that a line of text is not split between two parts.
+    const int64_t searchRows = std::min(std::min<int64_t>(frameHeight, 384) / 8, m_height - frameHeight - 1);
+    const std::vector<uint8_t> tail = lastImageRows(frameHeight + searchRows);
+    int64_t cut = m_height - frameHeight;
+    for (int64_t i = 0; i < searchRows; ++i) {
+        const uint8_t* upper = tail.data() + (searchRows - i - 1) * rowBytes();
+        if (rowsEqual(upper, upper + rowBytes(), rowBytes())) {
+            cut -= i;
+            break;
+        }
+    }
+
+    // The part takes the first `cut` rows; the rest of the strips become one strip. Each strip is
+    // released as soon as it has been copied, so memory peaks near one part, not two.
+    PixelFrame part{m_width, cut, {}};
+    const int64_t partBytes = cut * rowBytes();
+    part.bytes.reserve(static_cast<size_t>(partBytes));
+    std::vector<uint8_t> rest;
+    rest.reserve(static_cast<size_t>((m_height - cut) * rowBytes()) - m_trailingEdge.size());
+    for (auto& strip : m_strips) {
+        const auto intoPart = static_cast<int64_t>(
+            std::min<size_t>(strip.size(), static_cast<size_t>(partBytes) - part.bytes.size()));
+        part.bytes.insert(part.bytes.end(), strip.begin(), strip.begin() + intoPart);
+        rest.insert(rest.end(), strip.begin() + intoPart, strip.end());
+        std::vector<uint8_t>().swap(strip);
+    }
+    m_strips.clear();
+    m_strips.push_back(std::move(rest));
+    m_height -= cut;
+    m_committedTailRows.reset();
+    m_awaitingOverlap = false;
+    return part;
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <stitching/OffsetVotes.h>
+#include <stitching/PixelFrame.h>
+#include <stitching/StitchUpdate.h>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Ferrowind {
+
+/// Stitches equal-sized frames of one scrolling area into one tall image, always downwards.
+///
+/// Each frame is aligned with the last stitched frame (or, failing that, with the end of the stitched image);
+/// when the content moved up by k rows, exactly those k new rows are appended. A value type: copies are
+/// independent. Used from one thread at a time.
+///
+/// Offsets: an offset d between an older frame ("from") and a newer one ("to") means row i + d of "from"
+/// shows what row i of "to" shows; positive when the content moved up.
+class Stitcher {
+public:
+    static constexpr int64_t maximumFrameSide = 32768;
+    static constexpr int64_t maximumPartHeight = 32768;
+    static constexpr int64_t maximumBytes = 134'217'728;
+
+    /// Per-row signatures of a frame. `inset`, `bands` and `colors` are empty for frames narrower than 32.
+    struct FrameRows {
+        std::vector<uint64_t> full;               ///< whole sampled row
+        std::vector<uint64_t> inset;              ///< left and right margins ignored
+        std::vector<std::vector<uint64_t>> bands; ///< four vertical quarters of the inner region
+        std::vector<uint32_t> colors;             ///< 24 samples per row: RGB in bits 0–23, edge flag in bit 24
+
+        bool operator==(const FrameRows&) const = default;
+    };
+
+    /// Two consecutive row signatures that differ.
+    struct Transition {
+        uint64_t upperRow = 0;
+        uint64_t lowerRow = 0;
+
+        bool operator==(const Transition&) const = default;
+    };
+
+    struct Alignment {
+        int64_t offset = 0;
+        int64_t score = 0; ///< per mille
+    };
+
+    /// `partHeightLimit` is clamped to 1 … 32768, `maximumTrailingRows` raised to at least 2.
+    Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows);
+
+    StitchUpdate ingest(const PixelFrame& frame);
+
+    int64_t width() const { return m_width; }
+    /// Rows of the stitched image so far.
+    int64_t height() const { return m_height; }
+    bool hasImage() const { return !m_strips.empty(); }
+    /// The stitched image, built afresh on each call; absent before the first frame.
+    std::optional<PixelFrame> image() const;
+
+    /// Closes the finished part and returns it; the stitcher keeps at least the last frame's rows, so the
+    /// next frame aligns with it at once. Absent when the image is no taller than one frame.
+    std::optional<PixelFrame> splitPart();
+
+    int64_t partHeightLimit() const { return m_partHeightLimit; }
+    int64_t maximumTrailingRows() const { return m_maximumTrailingRows; }
+
+    /// Pixels at each side of a row that inset signatures ignore and stable margins keep.
+    static int64_t margin(int64_t width);
+
+    // Alignment: pure functions, independent of the order in which candidates are examined.
+    static FrameRows rowSignatures(const PixelFrame& frame);
+    static OffsetVotes transitionVotes(const std::vector<uint64_t>& from, const std::vector<uint64_t>& to);
+    static std::optional<int64_t> verifiedOffset(const std::vector<uint64_t>& from,
+                                                 const std::vector<uint64_t>& to, const OffsetVotes& votes);
+    static std::optional<int64_t> fallbackOffset(const FrameRows& from, const FrameRows& to,
+                                                 const OffsetVotes& fullVotes);
+    static std::optional<int64_t> verifiedColorOffset(const FrameRows& from, const FrameRows& to,
+                                                      const OffsetVotes& votes);
+    /// The offset of the best colour alignment when it scores at least 950 and leads the runner-up by more
+    /// than 30; `scored` is in candidate order.
+    static std::optional<int64_t> decisiveColorAlignment(std::vector<Alignment> scored);
+    /// Colour agreement (per mille) of two frames' colour samples at one offset; 0 without enough evidence.
+    static int64_t colorScore(const std::vector<uint32_t>& from, const std::vector<uint32_t>& to, int64_t offset);
+
+private:
+    static std::optional<int64_t> offsetBetween(const FrameRows& from, const FrameRows& to);
+    std::optional<int64_t> matchingCommittedTail(const FrameRows& rows);
+    /// The bytes of the last `rows` rows of the stitched image (fewer when the image is shorter).
+    std::vector<uint8_t> lastImageRows(int64_t rows) const;
+    void retainStableMargins(std::vector<uint8_t>& rows, int64_t rowLength) const;
+    StitchUpdate refreshTrailingEdge(const PixelFrame& frame);
+    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset);
+    int64_t rowBytes() const { return m_width * 4; }
+
+    int64_t m_width = 0;
+    int64_t m_height = 0;
+    std::optional<FrameRows> m_anchorRows;
+    std::optional<FrameRows> m_committedTailRows;
+    std::vector<std::vector<uint8_t>> m_strips;
+    std::vector<uint8_t> m_trailingEdge;
+    bool m_awaitingOverlap = false;
+    bool m_hasAppended = false;
+    int64_t m_partHeightLimit;
+    int64_t m_maximumTrailingRows;
+};
+
+} // namespace Ferrowind
