@@ -80,7 +80,8 @@ TEST(RowSignaturesTest, FlagsColourSamplesAtEdges) {
     fillRect(frame, 48, 1, 49, 2, 0xF2FFFF);
     const auto rows = Stitcher::rowSignatures(frame);
     const uint32_t edge = 0x1000000;
-    EXPECT_EQ(rows.colors[24 + 0], 0xF2FFFF | edge);
+    // Samples hold the pixel word: red in the lowest byte.
+    EXPECT_EQ(rows.colors[24 + 0], 0xFFFFF2 | edge);
     EXPECT_EQ(rows.colors[24 + 1], 0xFFFFFF | edge); // its right neighbour
     EXPECT_EQ(rows.colors[0], 0xFFFFFF | edge);      // the sample above
     EXPECT_EQ(rows.colors[48], 0xFFFFFF | edge);     // the sample below
@@ -88,7 +89,7 @@ TEST(RowSignaturesTest, FlagsColourSamplesAtEdges) {
 
     // A difference of 12 is not an edge.
     fillRect(frame, 48, 1, 49, 2, 0xF3FFFF);
-    EXPECT_EQ(Stitcher::rowSignatures(frame).colors[24], 0xF3FFFFU);
+    EXPECT_EQ(Stitcher::rowSignatures(frame).colors[24], 0xFFFFF3U);
 }
 
 TEST(TransitionVotesTest, FindsExactOffsetsBothWays) {
@@ -104,24 +105,30 @@ TEST(TransitionVotesTest, FindsExactOffsetsBothWays) {
               std::nullopt);
 }
 
-TEST(TransitionVotesTest, TinyFramesAndFrequentTransitionsCastNoVotes) {
+TEST(TransitionVotesTest, TinyFramesCastNoVotes) {
     EXPECT_TRUE(Stitcher::transitionVotes({1, 2, 3}, {2, 3, 4}).empty());
+}
 
-    // The transition 1 → 2 occurs 17 times: too frequent to vote. The single 5 → 6 still votes.
-    std::vector<uint64_t> frequent;
-    for (int i = 0; i < 17; ++i) {
-        frequent.insert(frequent.end(), {1, 2});
+TEST(TransitionVotesTest, FrequentTransitionsCastNoVotes) {
+    // Units of rows 1 2 s, where each separator s is unique: 1 → 2 occurs once per unit. Shifted by one
+    // unit, the unique transitions vote for 3; 1 → 2 votes for every multiple of 3 unless it is too frequent.
+    struct Case {
+        int units;
+        bool frequentVotes;
+    };
+    for (const Case c : {Case{17, false}, Case{16, true}}) {
+        SCOPED_TRACE(c.units);
+        std::vector<uint64_t> from;
+        for (uint64_t unit = 0; unit < static_cast<uint64_t>(c.units); ++unit) {
+            from.insert(from.end(), {1, 2, 100 + unit});
+        }
+        std::vector<uint64_t> to(from.begin() + 3, from.end());
+        to.insert(to.end(), {7, 8, 9});
+        const OffsetVotes votes = Stitcher::transitionVotes(from, to);
+        EXPECT_GT(votes.count(3), 0);
+        EXPECT_EQ(votes.count(6) > 0, c.frequentVotes);
+        EXPECT_EQ(votes.count(0) > 0, c.frequentVotes);
     }
-    std::vector<uint64_t> from = frequent;
-    from.insert(from.end(), {5, 6});
-    std::vector<uint64_t> to = {2, 5, 6};
-    to.resize(from.size(), 9);
-    const OffsetVotes votes = Stitcher::transitionVotes(from, to);
-    EXPECT_EQ(votes.maximum(), 1);
-    EXPECT_EQ(votes.count(34 - 1), 1);
-
-    frequent.resize(32); // 16 occurrences vote
-    EXPECT_GT(Stitcher::transitionVotes(frequent, frequent).maximum(), 0);
 }
 
 TEST(VerifiedOffsetTest, ToleratesAStickyHeaderOfUpToASixteenthOfTheOverlap) {
@@ -132,7 +139,10 @@ TEST(VerifiedOffsetTest, ToleratesAStickyHeaderOfUpToASixteenthOfTheOverlap) {
     };
     // Scrolled by 60 rows, 240 rows overlap: 15 fixed rows are tolerated, 16 are not.
     const Case cases[] = {{15, 60}, {16, std::nullopt}, {100, std::nullopt}};
-    const PixelFrame header = cutFrame(makePage(640, 400, 5), 0, 120);
+    PixelFrame header = makeBlankPage(640, 120);
+    for (int64_t y = 0; y < 120; ++y) {
+        fillRect(header, 0, y, 640, y + 1, static_cast<uint32_t>(0x203040 + y * 0x010101)); // a toolbar gradient
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headerRows);
         PixelFrame from = cutFrame(page, 500, frameHeight);

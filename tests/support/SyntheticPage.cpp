@@ -85,7 +85,8 @@ PixelFrame makePage(int64_t width, int64_t height, uint32_t seed) {
         const int64_t lineHeight = random.between(16, 22);
         for (int64_t line = 0; line < lines && y + 11 < height; ++line, y += lineHeight) {
             const int64_t right = line + 1 == lines ? width / 3 + random.between(0, width / 2) : width - margin;
-            drawTextLine(page, random, y, margin + random.between(0, 2) * 16, right, 0x202428);
+            const int64_t indent = random.between(0, 2) * std::min<int64_t>(16, width / 16);
+            drawTextLine(page, random, y, margin + indent, right, 0x202428);
         }
         y += random.between(10, 30);
     }
