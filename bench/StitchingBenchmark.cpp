@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <malloc.h>
 #include <vector>
 
 using namespace Ferrowind;
@@ -42,21 +43,29 @@ void BM_RowSignatures(benchmark::State& state, int64_t width, int64_t height) {
     }
 }
 
-/// One frame scrolled by 60 rows appended to a stitcher that holds the previous frame. The stitcher is
-/// reset (outside the timing) whenever its image grows past a few thousand rows.
+/// One frame scrolled by 60 rows appended to a stitcher that holds the previous ones. As in a capture,
+/// the frame has just been written (by the channel-reordering copy), so it is in cache: it is copied into
+/// place outside the timing. The stitcher starts over every 300 frames; the allocator is set to keep the
+/// memory it freed, so the figure is the stitching work rather than the kernel's first touch of new pages.
 void BM_StitcherIngest(benchmark::State& state, int64_t width, int64_t height) {
-    const auto frames = scrolledFrames(width, height, 64);
+    constexpr int64_t framesPerCapture = 300;
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    const PixelFrame page = makePage(width, height + scrollStep * (framesPerCapture - 1), 3);
+    PixelFrame frame = cutFrame(page, 0, height);
+    const auto frameBytes = static_cast<size_t>(width * height * 4);
     Stitcher stitcher(Stitcher::maximumPartHeight, 256);
-    size_t next = 0;
+    int64_t next = framesPerCapture;
     for (auto _ : state) {
-        if (next == 0 || next == frames.size()) {
-            state.PauseTiming();
+        state.PauseTiming();
+        if (next == framesPerCapture) {
             stitcher = Stitcher(Stitcher::maximumPartHeight, 256);
-            stitcher.ingest(frames[0]);
+            stitcher.ingest(frame = cutFrame(page, 0, height));
             next = 1;
-            state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(stitcher.ingest(frames[next++]));
+        std::memcpy(frame.bytes.data(), page.bytes.data() + next++ * scrollStep * width * 4, frameBytes);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(stitcher.ingest(frame));
     }
 }
 

@@ -8,9 +8,7 @@
 namespace Ferrowind {
 
 /// Wraps an error value so that `Expected` can be built from it unambiguously.
-template <typename E> struct Unexpected {
-    E error;
-};
+template <typename E> struct Unexpected { E error; };
 
 template <typename E> Unexpected<std::decay_t<E>> unexpected(E&& error) {
     return {std::forward<E>(error)};
@@ -20,7 +18,8 @@ template <typename E> Unexpected<std::decay_t<E>> unexpected(E&& error) {
 template <typename T, typename E> class Expected {
 public:
     Expected(T value) : m_state(std::in_place_index<0>, std::move(value)) {}
-    template <typename F> Expected(Unexpected<F> failure) : m_state(std::in_place_index<1>, std::move(failure.error)) {}
+    template <typename F>
+    Expected(Unexpected<F> failure) : m_state(std::in_place_index<1>, std::move(failure.error)) {}
 
     bool hasValue() const { return m_state.index() == 0; }
     explicit operator bool() const { return hasValue(); }

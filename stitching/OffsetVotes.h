@@ -25,7 +25,8 @@ public:
     /// Every offset of either with the larger of its two counts.
     static OffsetVotes merged(const OffsetVotes& first, const OffsetVotes& second);
 
-    /// Calls `visit(offset, votes)` for every offset with at least `minimumVotes` votes, in increasing offset.
+    /// Calls `visit(offset, votes)` for every offset with at least `minimumVotes` votes, in increasing
+    /// offset.
     template <typename Visit> void forEach(int64_t minimumVotes, Visit&& visit) const {
         for (std::size_t index = 0; index < m_counts.size(); ++index) {
             if (m_counts[index] >= minimumVotes && m_counts[index] > 0) {

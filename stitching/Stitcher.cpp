@@ -134,7 +134,8 @@ std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
     const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
         const int64_t taken = std::min(missing, static_cast<int64_t>(source.size()));
         missing -= taken;
-        std::memcpy(bytes.data() + missing, source.data() + source.size() - taken, static_cast<size_t>(taken));
+        std::memcpy(bytes.data() + missing, source.data() + source.size() - taken,
+                    static_cast<size_t>(taken));
     };
     takeFromEnd(m_trailingEdge);
     for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && missing > 0; ++strip) {
@@ -147,12 +148,16 @@ void Stitcher::retainStableMargins(std::vector<uint8_t>& rows, int64_t rowLength
     // Rows whose interior did not change keep the margins the image already showed, so a scroll bar
     // or a cursor in the margin does not leave a trail of copies down the image.
     const int64_t marginBytes = margin(m_width) * 4;
-    const int64_t limit = std::min(static_cast<int64_t>(rows.size()), static_cast<int64_t>(m_trailingEdge.size()));
+    const int64_t limit =
+        std::min(static_cast<int64_t>(rows.size()), static_cast<int64_t>(m_trailingEdge.size()));
     for (int64_t start = 0; start < limit; start += rowLength) {
         uint8_t* row = rows.data() + start;
         const uint8_t* kept = m_trailingEdge.data() + start;
-        if (rowsEqual(row + marginBytes, kept + marginBytes, rowLength - 2 * marginBytes)) {
-            std::memcpy(row, kept, static_cast<size_t>(rowLength));
+        const int64_t rightMargin = rowLength - marginBytes;
+        if (rowsEqual(row + marginBytes, kept + marginBytes, rightMargin - marginBytes)) {
+            // The interiors are equal already; only the margins need the kept pixels.
+            std::memcpy(row, kept, static_cast<size_t>(marginBytes));
+            std::memcpy(row + rightMargin, kept + rightMargin, static_cast<size_t>(marginBytes));
         }
     }
 }

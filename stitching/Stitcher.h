@@ -30,7 +30,7 @@ public:
         std::vector<uint64_t> full;               ///< whole sampled row
         std::vector<uint64_t> inset;              ///< left and right margins ignored
         std::vector<std::vector<uint64_t>> bands; ///< four vertical quarters of the inner region
-        std::vector<uint32_t> colors;             ///< 24 samples per row: RGB in bits 0–23, edge flag in bit 24
+        std::vector<uint32_t> colors; ///< 24 samples per row: RGB in bits 0–23, edge flag in bit 24
 
         bool operator==(const FrameRows&) const = default;
     };
@@ -83,7 +83,8 @@ public:
     /// than 30; `scored` is in candidate order.
     static std::optional<int64_t> decisiveColorAlignment(std::vector<Alignment> scored);
     /// Colour agreement (per mille) of two frames' colour samples at one offset; 0 without enough evidence.
-    static int64_t colorScore(const std::vector<uint32_t>& from, const std::vector<uint32_t>& to, int64_t offset);
+    static int64_t colorScore(const std::vector<uint32_t>& from, const std::vector<uint32_t>& to,
+                              int64_t offset);
 
 private:
     static std::optional<int64_t> offsetBetween(const FrameRows& from, const FrameRows& to);

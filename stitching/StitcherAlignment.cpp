@@ -45,16 +45,16 @@ uint32_t pixelWord(const uint8_t* pixel) {
     return word;
 }
 
-/// True when any of the three colour channels differs by at least `threshold`.
+int channelDifference(uint32_t first, uint32_t second, int shift) {
+    return std::abs(static_cast<int>((first >> shift) & 0xFF) - static_cast<int>((second >> shift) & 0xFF));
+}
+
+/// True when any of the three colour channels differs by at least `threshold`. Branch-free: whether two
+/// neighbouring samples form an edge is as unpredictable as the picture.
 bool channelsDiffer(uint32_t first, uint32_t second, int threshold) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int a = static_cast<int>((first >> shift) & 0xFF);
-        const int b = static_cast<int>((second >> shift) & 0xFF);
-        if (std::abs(a - b) >= threshold) {
-            return true;
-        }
-    }
-    return false;
+    return (channelDifference(first, second, 0) >= threshold) |
+           (channelDifference(first, second, 8) >= threshold) |
+           (channelDifference(first, second, 16) >= threshold);
 }
 
 /// Where a frame of a given width is sampled.
@@ -93,16 +93,49 @@ FrameGeometry geometryFor(int64_t width) {
     return geometry;
 }
 
+uint8_t byteDistance(uint8_t a, uint8_t b) {
+    return static_cast<uint8_t>(std::max(a, b) - std::min(a, b));
+}
+
+/// Marks the colour samples whose colour differs noticeably from a neighbour beside or above them.
+/// Works on the samples' bytes with fixed-length loops, which the compiler turns into vector code; the
+/// samples carry no flags yet, so the fourth byte of each is zero and never differs.
 void markEdges(std::vector<uint32_t>& colors) {
+    constexpr size_t rowBytes = colorColumns * 4;
+    std::vector<uint8_t> edges(colors.size(), 0);
+    std::array<uint8_t, rowBytes> differs{};
+    const auto edgeAt = [&differs](size_t sample) {
+        return static_cast<uint8_t>(differs[sample * 4] | differs[sample * 4 + 1] | differs[sample * 4 + 2] |
+                                    differs[sample * 4 + 3]);
+    };
+    for (size_t row = 0; row < colors.size(); row += colorColumns) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(colors.data() + row);
+        uint8_t* rowEdges = edges.data() + row;
+        // Beside: sample j + 1 against sample j.
+        for (size_t k = 0; k < rowBytes - 4; ++k) {
+            differs[k] = byteDistance(bytes[k + 4], bytes[k]) >= edgeDifference;
+        }
+        for (size_t j = 0; j + 1 < colorColumns; ++j) {
+            const uint8_t edge = edgeAt(j);
+            rowEdges[j] |= edge;
+            rowEdges[j + 1] |= edge;
+        }
+        if (row == 0) {
+            continue;
+        }
+        // Above: each sample against the one in the row above.
+        const uint8_t* above = bytes - rowBytes;
+        for (size_t k = 0; k < rowBytes; ++k) {
+            differs[k] = byteDistance(bytes[k], above[k]) >= edgeDifference;
+        }
+        for (size_t j = 0; j < colorColumns; ++j) {
+            const uint8_t edge = edgeAt(j);
+            rowEdges[j] |= edge;
+            rowEdges[j - colorColumns] |= edge;
+        }
+    }
     for (size_t i = 0; i < colors.size(); ++i) {
-        if (i % colorColumns > 0 && channelsDiffer(colors[i], colors[i - 1], edgeDifference)) {
-            colors[i] |= edgeFlag;
-            colors[i - 1] |= edgeFlag;
-        }
-        if (i >= colorColumns && channelsDiffer(colors[i], colors[i - colorColumns], edgeDifference)) {
-            colors[i] |= edgeFlag;
-            colors[i - colorColumns] |= edgeFlag;
-        }
+        colors[i] |= edges[i] ? edgeFlag : 0;
     }
 }
 
@@ -153,32 +186,49 @@ Stitcher::FrameRows Stitcher::rowSignatures(const PixelFrame& frame) {
         rows.colors.resize(rowCount * colorColumns);
     }
 
-    std::array<uint64_t, 2 + bandCount> groupHashes{};
-    for (size_t y = 0; y < rowCount; ++y) {
-        const uint8_t* row = frame.bytes.data() + y * rowBytes;
+    // Four rows at a time: their multiply chains are independent and overlap, and the loops over the
+    // sample columns of each group run once for four rows.
+    constexpr size_t rowsPerBlock = 4;
+    for (size_t top = 0; top < rowCount; top += rowsPerBlock) {
+        const size_t blockRows = std::min(rowsPerBlock, rowCount - top);
+        std::array<const uint8_t*, rowsPerBlock> starts{};
+        for (size_t r = 0; r < rowsPerBlock; ++r) {
+            // A short last block repeats its last row; the repeats are not stored.
+            starts[r] = frame.bytes.data() + (top + std::min(r, blockRows - 1)) * rowBytes;
+        }
+        std::array<std::array<uint64_t, rowsPerBlock>, 2 + bandCount> groupHashes{};
         size_t column = 0;
-        uint64_t full = fnvOffsetBasis;
         for (size_t g = 0; g < groups; ++g) {
-            uint64_t hash = fnvOffsetBasis;
+            uint64_t h0 = fnvOffsetBasis, h1 = fnvOffsetBasis, h2 = fnvOffsetBasis, h3 = fnvOffsetBasis;
             for (; column < geometry.groupEnds[g]; ++column) {
-                hash = fnv(hash, pixelWord(row + geometry.sampleColumns[column] * 4));
+                const size_t x = static_cast<size_t>(geometry.sampleColumns[column]) * 4;
+                h0 = fnv(h0, pixelWord(starts[0] + x));
+                h1 = fnv(h1, pixelWord(starts[1] + x));
+                h2 = fnv(h2, pixelWord(starts[2] + x));
+                h3 = fnv(h3, pixelWord(starts[3] + x));
             }
-            groupHashes[g] = hash;
-            full = fnv(full, hash);
+            groupHashes[g] = {h0, h1, h2, h3};
         }
-        rows.full[y] = full;
-        if (geometry.narrow) {
-            continue;
-        }
-        uint64_t inset = fnvOffsetBasis;
-        for (size_t band = 0; band < bandCount; ++band) {
-            inset = fnv(inset, groupHashes[band + 1]);
-            rows.bands[band][y] = groupHashes[band + 1];
-        }
-        rows.inset[y] = inset;
-        uint32_t* colors = rows.colors.data() + y * colorColumns;
-        for (size_t j = 0; j < colorColumns; ++j) {
-            colors[j] = pixelWord(row + geometry.colorColumns[j] * 4) & colorMask;
+        for (size_t r = 0; r < blockRows; ++r) {
+            const size_t y = top + r;
+            uint64_t full = fnvOffsetBasis;
+            for (size_t g = 0; g < groups; ++g) {
+                full = fnv(full, groupHashes[g][r]);
+            }
+            rows.full[y] = full;
+            if (geometry.narrow) {
+                continue;
+            }
+            uint64_t inset = fnvOffsetBasis;
+            for (size_t band = 0; band < bandCount; ++band) {
+                inset = fnv(inset, groupHashes[band + 1][r]);
+                rows.bands[band][y] = groupHashes[band + 1][r];
+            }
+            rows.inset[y] = inset;
+            uint32_t* colors = rows.colors.data() + y * colorColumns;
+            for (size_t j = 0; j < colorColumns; ++j) {
+                colors[j] = pixelWord(starts[r] + geometry.colorColumns[j] * 4) & colorMask;
+            }
         }
     }
     markEdges(rows.colors);
@@ -206,7 +256,8 @@ OffsetVotes Stitcher::transitionVotes(const std::vector<uint64_t>& from, const s
             index.push_back({from[i - 1], from[i], static_cast<int64_t>(i)});
         }
     }
-    std::sort(index.begin(), index.end(), [](const Indexed& a, const Indexed& b) { return a.key() < b.key(); });
+    std::sort(index.begin(), index.end(),
+              [](const Indexed& a, const Indexed& b) { return a.key() < b.key(); });
 
     const auto byTransition = [](const Indexed& a, const Indexed& b) {
         return std::tie(a.upperRow, a.lowerRow) < std::tie(b.upperRow, b.lowerRow);
@@ -231,8 +282,8 @@ OffsetVotes Stitcher::transitionVotes(const std::vector<uint64_t>& from, const s
     return votes;
 }
 
-std::optional<int64_t> Stitcher::verifiedOffset(const std::vector<uint64_t>& from, const std::vector<uint64_t>& to,
-                                                const OffsetVotes& votes) {
+std::optional<int64_t> Stitcher::verifiedOffset(const std::vector<uint64_t>& from,
+                                                const std::vector<uint64_t>& to, const OffsetVotes& votes) {
     std::optional<Alignment> bestPositive;
     int64_t positiveRunnerUp = 0;
     std::optional<Alignment> bestNonPositive;
@@ -340,12 +391,12 @@ std::optional<int64_t> Stitcher::decisiveColorAlignment(std::vector<Alignment> s
     return scored.front().offset;
 }
 
-int64_t Stitcher::colorScore(const std::vector<uint32_t>& from, const std::vector<uint32_t>& to, int64_t offset) {
+int64_t Stitcher::colorScore(const std::vector<uint32_t>& from, const std::vector<uint32_t>& to,
+                             int64_t offset) {
     const int64_t fromStart = std::max<int64_t>(offset, 0);
     const int64_t toStart = std::max<int64_t>(-offset, 0);
-    const int64_t overlap =
-        std::min(static_cast<int64_t>(from.size()) / colorColumns - std::abs(offset),
-                 static_cast<int64_t>(to.size()) / colorColumns - toStart);
+    const int64_t overlap = std::min(static_cast<int64_t>(from.size()) / colorColumns - std::abs(offset),
+                                     static_cast<int64_t>(to.size()) / colorColumns - toStart);
     if (overlap <= 0) {
         return 0;
     }

@@ -141,7 +141,8 @@ TEST(VerifiedOffsetTest, ToleratesAStickyHeaderOfUpToASixteenthOfTheOverlap) {
     const Case cases[] = {{15, 60}, {16, std::nullopt}, {100, std::nullopt}};
     PixelFrame header = makeBlankPage(640, 120);
     for (int64_t y = 0; y < 120; ++y) {
-        fillRect(header, 0, y, 640, y + 1, static_cast<uint32_t>(0x203040 + y * 0x010101)); // a toolbar gradient
+        fillRect(header, 0, y, 640, y + 1,
+                 static_cast<uint32_t>(0x203040 + y * 0x010101)); // a toolbar gradient
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headerRows);

@@ -94,8 +94,10 @@ TEST(StitcherTest, RefusesMalformedAndMismatchedFramesWithoutChangingState) {
         {"too few bytes", truncated, StitchUpdate::lostOverlap},
         {"other height", cutFrame(page, 30, 299), StitchUpdate::lostOverlap},
         {"other width", cutFrame(makePage(201, 800, 5), 30, 300), StitchUpdate::lostOverlap},
-        {"wider than any frame", PixelFrame{Stitcher::maximumFrameSide + 1, 1, {}}, StitchUpdate::reachedLimit},
-        {"taller than any frame", PixelFrame{1, Stitcher::maximumFrameSide + 1, {}}, StitchUpdate::reachedLimit},
+        {"wider than any frame", PixelFrame{Stitcher::maximumFrameSide + 1, 1, {}},
+         StitchUpdate::reachedLimit},
+        {"taller than any frame", PixelFrame{1, Stitcher::maximumFrameSide + 1, {}},
+         StitchUpdate::reachedLimit},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,9 @@ public:
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
         return z ^ (z >> 31);
     }
-    int64_t between(int64_t low, int64_t high) { return low + static_cast<int64_t>(next() % (high - low + 1)); }
+    int64_t between(int64_t low, int64_t high) {
+        return low + static_cast<int64_t>(next() % (high - low + 1));
+    }
 
 private:
     uint64_t m_state;
@@ -74,8 +76,8 @@ PixelFrame makePage(int64_t width, int64_t height, uint32_t seed) {
             const int64_t blockRight = std::max(blockLeft + 8, width - margin - random.between(0, width / 4));
             fillRect(page, blockLeft, y, std::min(blockRight, width), y + blockHeight, colour);
             if (blockHeight > 16) {
-                drawTextLine(page, random, y + blockHeight / 2 - 6, blockLeft + 4, std::min(blockRight, width) - 4,
-                             colour ^ 0xFFFFFF);
+                drawTextLine(page, random, y + blockHeight / 2 - 6, blockLeft + 4,
+                             std::min(blockRight, width) - 4, colour ^ 0xFFFFFF);
             }
             y += blockHeight + random.between(8, 24);
             continue;
@@ -84,7 +86,8 @@ PixelFrame makePage(int64_t width, int64_t height, uint32_t seed) {
         const int64_t lines = random.between(2, 8);
         const int64_t lineHeight = random.between(16, 22);
         for (int64_t line = 0; line < lines && y + 11 < height; ++line, y += lineHeight) {
-            const int64_t right = line + 1 == lines ? width / 3 + random.between(0, width / 2) : width - margin;
+            const int64_t right =
+                line + 1 == lines ? width / 3 + random.between(0, width / 2) : width - margin;
             const int64_t indent = random.between(0, 2) * std::min<int64_t>(16, width / 16);
             drawTextLine(page, random, y, margin + indent, right, 0x202428);
         }
