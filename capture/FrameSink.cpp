@@ -1,0 +1,164 @@
+#include "FrameSink.h"
+#include "PixelTransforms.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Ferrowind {
+
+namespace {
+
+bool carriesPicture(FrameStatus status) {
+    return status == FrameStatus::complete || status == FrameStatus::started;
+}
+
+} // namespace
+
+FrameSink::FrameSink(ScrollDirection direction, Handlers handlers, Options options)
+    : m_direction(direction), m_handlers(std::move(handlers)),
+      m_partDirectoryParent(std::move(options.partDirectoryParent)),
+      m_stitcher(options.partHeightLimit, options.maximumTrailingRows), m_queue("ferrowind.frames") {}
+
+void FrameSink::didOutputFrame(const StreamFrame& frame) {
+    assert(m_queue.isCurrent());
+    // While a frame waits for the next part, nothing else can be stitched.
+    if (m_pendingFrame || !carriesPicture(frame.status)) {
+        return;
+    }
+    if (m_handlers.shouldIngest && !m_handlers.shouldIngest()) {
+        return;
+    }
+    const std::optional<PixelFrame> converted = pixels(frame);
+    if (!converted) {
+        return;
+    }
+    std::optional<PixelFrame> orientedFrame = oriented(m_direction, *converted, false);
+    if (!orientedFrame) {
+        return;
+    }
+    const StitchUpdate update = m_stitcher.ingest(*orientedFrame);
+    if (update == StitchUpdate::reachedLimit) {
+        m_pendingFrame = std::move(orientedFrame);
+    }
+    // New rows are always worth a report; a repeated state (a run of lost overlaps) only once.
+    if (update == StitchUpdate::unchanged || (update != StitchUpdate::appended && update == m_lastUpdate)) {
+        return;
+    }
+    report(update);
+}
+
+void FrameSink::didStop(const CaptureError& error) {
+    if (m_handlers.onStop) {
+        m_handlers.onStop(error.message());
+    }
+}
+
+std::optional<PixelFrame> FrameSink::pixels(const StreamFrame& frame) {
+    if (frame.width < 1 || frame.height < 1 || frame.width > maximumFrameSide ||
+        frame.height > maximumFrameSide || frame.width * frame.height > maximumFramePixels) {
+        return std::nullopt;
+    }
+    const int64_t rowBytes = frame.width * 4;
+    if (frame.stride < rowBytes ||
+        static_cast<int64_t>(frame.bytes.size()) < frame.stride * (frame.height - 1) + rowBytes) {
+        return std::nullopt;
+    }
+    return PixelTransforms::opaqueRgbaFromBgra(frame.bytes, frame.width, frame.height, frame.stride);
+}
+
+std::optional<QImage> FrameSink::makeImage(PixelFrame part) const {
+    std::optional<PixelFrame> restored = oriented(m_direction, part, true);
+    if (!restored || restored->width < 1 || restored->height < 1) {
+        return std::nullopt;
+    }
+    // The image reads the frame's bytes in place (red, green, blue, unused) and frees them when it goes.
+    auto* bytes = new std::vector<uint8_t>(std::move(restored->bytes));
+    return QImage(
+        bytes->data(), static_cast<int>(restored->width), static_cast<int>(restored->height),
+        static_cast<qsizetype>(restored->width * 4), QImage::Format_RGBX8888,
+        [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, bytes);
+}
+
+void FrameSink::report(StitchUpdate update) {
+    m_lastUpdate = update;
+    ++m_sequence;
+    if (m_handlers.onUpdate) {
+        m_handlers.onUpdate(CaptureProgress{update, m_stitcher.height(),
+                                            static_cast<int64_t>(m_parts.size()) + 1, m_sequence});
+    }
+}
+
+std::future<Expected<CaptureProgress, CaptureError>> FrameSink::continueInNewPart() {
+    return m_queue.async([this] { return startNewPart(); });
+}
+
+Expected<CaptureProgress, CaptureError> FrameSink::startNewPart() {
+    if (!m_pendingFrame) {
+        return unexpected(CaptureFailure::exportFailed());
+    }
+    // Everything is prepared on copies; the sink changes only once nothing can fail any more.
+    Stitcher next = m_stitcher;
+    std::optional<PixelFrame> finished = next.splitPart();
+    if (!finished || next.ingest(*m_pendingFrame) != StitchUpdate::appended) {
+        return unexpected(CaptureFailure::exportFailed());
+    }
+    const std::optional<QImage> image = makeImage(std::move(*finished));
+    if (!image) {
+        return unexpected(CaptureFailure::exportFailed());
+    }
+    std::shared_ptr<CapturePartDirectory> directory = m_directory;
+    if (!directory) {
+        auto created = CapturePartDirectory::create(m_partDirectoryParent);
+        if (!created) {
+            return unexpected(created.error());
+        }
+        directory = std::move(*created);
+    }
+    auto stored = directory->store(*image);
+    if (!stored) {
+        return unexpected(stored.error());
+    }
+
+    m_directory = std::move(directory);
+    m_parts.push_back(std::move(*stored));
+    m_stitcher = std::move(next);
+    m_pendingFrame.reset();
+    m_lastUpdate = StitchUpdate::appended;
+    ++m_sequence;
+    return CaptureProgress{StitchUpdate::appended, m_stitcher.height(),
+                           static_cast<int64_t>(m_parts.size()) + 1, m_sequence};
+}
+
+std::future<bool> FrameSink::hasAcceptedFrame() {
+    return m_queue.async([this] { return m_stitcher.height() > 0; });
+}
+
+std::future<std::optional<CapturedScreenshot>> FrameSink::snapshot() {
+    return m_queue.async([this] { return currentScreenshot(); });
+}
+
+std::optional<CapturedScreenshot> FrameSink::currentScreenshot() const {
+    std::optional<PixelFrame> stitched = m_stitcher.image();
+    if (!stitched) {
+        return std::nullopt;
+    }
+    std::optional<QImage> image = makeImage(std::move(*stitched));
+    if (!image) {
+        return std::nullopt;
+    }
+    CapturedPart last{CapturedPart::Image{*image}};
+    if (m_directory) {
+        // Kept in memory when the file cannot be written: the capture is still worth showing.
+        if (auto stored = m_directory->store(*image)) {
+            last = std::move(*stored);
+        }
+    }
+    CapturedScreenshot screenshot{m_parts};
+    screenshot.parts.push_back(std::move(last));
+    if (reversesParts(m_direction)) {
+        std::reverse(screenshot.parts.begin(), screenshot.parts.end());
+    }
+    return screenshot;
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <capture/CaptureError.h>
+#include <capture/CapturePartDirectory.h>
+#include <capture/CaptureProgress.h>
+#include <capture/CapturedScreenshot.h>
+#include <capture/FrameOutput.h>
+#include <capture/ScrollDirection.h>
+#include <common/Expected.h>
+#include <common/SerialQueue.h>
+#include <stitching/Stitcher.h>
+
+#include <QDir>
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <future>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Ferrowind {
+
+/// Receives the frames of one scrolling capture: converts and orients each frame, stitches it, keeps the
+/// finished parts as PNG files and reports progress. Everything it holds is touched only on its own
+/// serial queue; the requests below hop onto that queue and answer through a future.
+class FrameSink final : public FrameOutput {
+public:
+    struct Handlers {
+        /// When set, a frame is used only while it returns true (the target window is still visible).
+        std::function<bool()> shouldIngest;
+        /// Called on the sink's queue for every report.
+        std::function<void(const CaptureProgress&)> onUpdate;
+        /// Called on any thread with the user-facing text when the platform ends the stream.
+        std::function<void(const std::string&)> onStop;
+    };
+
+    struct Options {
+        int64_t partHeightLimit = Stitcher::maximumPartHeight;
+        int64_t maximumTrailingRows = 256;
+        /// Where the part directory is made.
+        QString partDirectoryParent = QDir::tempPath();
+    };
+
+    /// Frames larger than this are dropped.
+    static constexpr int64_t maximumFrameSide = 8192;
+    static constexpr int64_t maximumFramePixels = 16'000'000;
+
+    FrameSink(ScrollDirection direction, Handlers handlers, Options options);
+    explicit FrameSink(ScrollDirection direction, Handlers handlers = {})
+        : FrameSink(direction, std::move(handlers), Options{}) {}
+
+    SerialQueue& queue() { return m_queue; }
+    ScrollDirection direction() const { return m_direction; }
+
+    void didOutputFrame(const StreamFrame& frame) override;
+    void didStop(const CaptureError& error) override;
+
+    /// Closes the current part at the size limit and starts the next one with the frame that reached it.
+    /// All or nothing: without a held frame, or when anything fails, it is `exportFailed` (or the error of
+    /// the part directory) and the sink is unchanged.
+    std::future<Expected<CaptureProgress, CaptureError>> continueInNewPart();
+    /// True when the stitcher holds at least one row.
+    std::future<bool> hasAcceptedFrame();
+    /// Every part so far, the current one last, in display order; absent when nothing was captured. The
+    /// sink itself is not changed.
+    std::future<std::optional<CapturedScreenshot>> snapshot();
+
+private:
+    /// The frame as tightly packed RGBA; absent when its size or layout cannot be used.
+    static std::optional<PixelFrame> pixels(const StreamFrame& frame);
+    /// A part turned back to the capture's orientation, as an image sharing the part's bytes.
+    std::optional<QImage> makeImage(PixelFrame part) const;
+    void report(StitchUpdate update);
+    Expected<CaptureProgress, CaptureError> startNewPart();
+    std::optional<CapturedScreenshot> currentScreenshot() const;
+
+    const ScrollDirection m_direction;
+    const Handlers m_handlers;
+    const QString m_partDirectoryParent;
+
+    // Owned by the queue.
+    Stitcher m_stitcher;
+    std::vector<CapturedPart> m_parts;
+    std::shared_ptr<CapturePartDirectory> m_directory;
+    std::optional<PixelFrame> m_pendingFrame;
+    std::optional<StitchUpdate> m_lastUpdate;
+    int64_t m_sequence = 0;
+
+    SerialQueue m_queue; // last: destroyed first, finishing its tasks while the state above still exists
+};
+
+} // namespace Ferrowind

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <capture/CaptureError.h>
+#include <capture/FrameStream.h>
+#include <capture/StreamConfiguration.h>
+#include <common/Expected.h>
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+namespace Ferrowind {
+
+/// A display that can be captured. `frame` is in global logical coordinates (origin top-left of the
+/// virtual desktop, y down); `nativeOrigin` is where its top-left pixel lies in the backend's native pixel
+/// space, the space of window bounds.
+struct CaptureDisplay {
+    uint32_t displayID = 0;
+    QRect frame;
+    double scale = 1;
+    QPoint nativeOrigin;
+
+    bool operator==(const CaptureDisplay&) const = default;
+};
+
+/// Frames and still images of the screen, as a platform backend provides them.
+class ScreenGrabber {
+public:
+    virtual ~ScreenGrabber() = default;
+    virtual Expected<std::vector<CaptureDisplay>, CaptureError> displays() = 0;
+    /// One image of the filtered display content, of the configured pixel size and source.
+    virtual Expected<QImage, CaptureError> captureImage(const ContentFilter& filter,
+                                                        const StreamConfiguration& configuration) = 0;
+    /// One image of one window alone, whatever covers it; `windowUnavailable` when it is gone.
+    virtual Expected<QImage, CaptureError> captureWindowImage(WindowID window,
+                                                              const StreamConfiguration& configuration) = 0;
+    /// A stream of frames of the filtered content; not started yet.
+    virtual Expected<std::unique_ptr<FrameStream>, CaptureError>
+    makeStream(const ContentFilter& filter, const StreamConfiguration& configuration) = 0;
+};
+
+} // namespace Ferrowind
