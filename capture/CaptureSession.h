@@ -45,7 +45,8 @@ public:
     static constexpr int64_t maximumScrollingPixels = 16'000'000;
     static constexpr int64_t maximumStillPixels = int64_t{1} << 25;
     static constexpr int64_t minimumWindowSide = 64;
-    static constexpr std::chrono::nanoseconds minimumFrameInterval{1'000'000'000 / 30};
+    /// At most 30 frames a second (rounded up, so that a second never holds a 31st frame).
+    static constexpr std::chrono::nanoseconds minimumFrameInterval{(1'000'000'000 + 29) / 30};
     static constexpr int queueDepth = 3;
 
     /// The configuration for a pixel size: a scrolling capture (`streaming`) needs at least 64 × 64 and at

@@ -44,7 +44,7 @@ struct SimWindow {
 class SimDesktop {
 public:
     static constexpr uint32_t backgroundColor = 0x2B3A4A;
-    static constexpr std::chrono::nanoseconds shortestFrameInterval{1'000'000'000 / 30};
+    static constexpr std::chrono::nanoseconds shortestFrameInterval{(1'000'000'000 + 29) / 30};
     /// Bytes after each row of a delivered frame, so that receivers must honour the stride.
     static constexpr int64_t rowPadding = 32;
 

@@ -1,4 +1,4 @@
-#include "ImageSupport.h"
+#include "CaptureTestSupport.h"
 
 #include <capture/CapturePartDirectory.h>
 #include <capture/CapturedPart.h>

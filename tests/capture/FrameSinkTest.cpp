@@ -1,4 +1,4 @@
-#include "ImageSupport.h"
+#include "CaptureTestSupport.h"
 
 #include <capture/FrameSink.h>
 #include <capture/PixelTransforms.h>
@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -15,14 +14,6 @@
 
 using namespace Ferrowind;
 using namespace Ferrowind::Testing;
-
-namespace Ferrowind {
-// Lets GoogleTest print reports readably.
-inline void PrintTo(const CaptureProgress& progress, std::ostream* out) {
-    *out << stitchUpdateName(progress.update) << " extent " << progress.extent << " part " << progress.part
-         << " #" << progress.sequence;
-}
-} // namespace Ferrowind
 
 namespace {
 
@@ -79,24 +70,6 @@ protected:
     std::vector<CaptureProgress> m_reports; // written on the sink's queue, read after waiting for it
     std::unique_ptr<FrameSink> m_sink;
 };
-
-/// The parts of a vertical capture one below the other, in display order.
-QImage stacked(const CapturedScreenshot& screenshot) {
-    std::vector<QImage> images;
-    int height = 0;
-    for (const CapturedPart& part : screenshot.parts) {
-        images.push_back(*part.loadImage());
-        height += images.back().height();
-    }
-    QImage result(images.front().width(), height, QImage::Format_RGBX8888);
-    QPainter painter(&result);
-    int y = 0;
-    for (const QImage& image : images) {
-        painter.drawImage(0, y, image);
-        y += image.height();
-    }
-    return result;
-}
 
 } // namespace
 

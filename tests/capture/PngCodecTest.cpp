@@ -1,4 +1,4 @@
-#include "ImageSupport.h"
+#include "CaptureTestSupport.h"
 
 #include <capture/PngCodec.h>
 #include <support/SyntheticPage.h>
