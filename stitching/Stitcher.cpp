@@ -50,7 +50,7 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
         m_height = frame.height;
         const int64_t trailingBytes = trailingRowsFor(frame.height, m_maximumTrailingRows) * frameRowBytes;
         const auto split = frame.bytes.end() - trailingBytes;
-        m_strips.emplace_back(frame.bytes.begin(), split);
+        commitRows(frame.bytes.data(), split - frame.bytes.begin()); // may be no rows: the image has begun
         m_trailingEdge.assign(split, frame.bytes.end());
         m_anchorRows = std::move(rows);
         return StitchUpdate::started;
@@ -103,9 +103,8 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
     const int64_t stripEnd = static_cast<int64_t>(frame.bytes.size()) - trailingBytes;
     const int64_t stripStart = stripEnd - offset * rowBytes();
     assert(stripStart >= 0); // offsets never exceed the frame height less a third of it
-    std::vector<uint8_t> strip(frame.bytes.begin() + stripStart, frame.bytes.begin() + stripEnd);
+    const std::span<uint8_t> strip = commitRows(frame.bytes.data() + stripStart, stripEnd - stripStart);
     retainStableMargins(strip, rowBytes());
-    m_strips.push_back(std::move(strip));
     m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
 
     m_height = newHeight;
@@ -114,6 +113,18 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
     m_awaitingOverlap = false;
     m_hasAppended = true;
     return StitchUpdate::appended;
+}
+
+std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
+    // Rows go into large strips, so that appending a few rows rarely allocates.
+    constexpr int64_t stripCapacity = 16 << 20;
+    std::vector<uint8_t>* strip = m_strips.empty() ? nullptr : &m_strips.back();
+    if (strip == nullptr || static_cast<int64_t>(strip->capacity() - strip->size()) < count) {
+        strip = &m_strips.emplace_back();
+        strip->reserve(static_cast<size_t>(std::max(stripCapacity / rowBytes() * rowBytes(), count)));
+    }
+    strip->insert(strip->end(), bytes, bytes + count);
+    return {strip->data() + strip->size() - count, static_cast<size_t>(count)};
 }
 
 std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {
@@ -144,7 +155,7 @@ std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
     return bytes;
 }
 
-void Stitcher::retainStableMargins(std::vector<uint8_t>& rows, int64_t rowLength) const {
+void Stitcher::retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const {
     // Rows whose interior did not change keep the margins the image already showed, so a scroll bar
     // or a cursor in the margin does not leave a trail of copies down the image.
     const int64_t marginBytes = margin(m_width) * 4;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Ferrowind {
@@ -91,7 +92,9 @@ private:
     std::optional<int64_t> matchingCommittedTail(const FrameRows& rows);
     /// The bytes of the last `rows` rows of the stitched image (fewer when the image is shorter).
     std::vector<uint8_t> lastImageRows(int64_t rows) const;
-    void retainStableMargins(std::vector<uint8_t>& rows, int64_t rowLength) const;
+    /// Appends whole rows to the committed image and returns where they now lie.
+    std::span<uint8_t> commitRows(const uint8_t* bytes, int64_t count);
+    void retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const;
     StitchUpdate refreshTrailingEdge(const PixelFrame& frame);
     StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset);
     int64_t rowBytes() const { return m_width * 4; }

@@ -2,13 +2,13 @@
 // their margins, then vertical bands, then colour samples near edges. Each stage answers only when one
 // offset clearly beats every rival.
 #include "Stitcher.h"
+#include "TransitionIndex.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <tuple>
 
 namespace Ferrowind {
 
@@ -243,37 +243,17 @@ OffsetVotes Stitcher::transitionVotes(const std::vector<uint64_t>& from, const s
         return votes;
     }
 
-    // Index the transitions of "from" by sorting them; equal transitions end up together, in row order.
-    struct Indexed {
-        uint64_t upperRow, lowerRow;
-        int64_t row;
-        auto key() const { return std::tie(upperRow, lowerRow, row); }
-    };
-    std::vector<Indexed> index;
-    index.reserve(from.size());
-    for (size_t i = 1; i < from.size(); ++i) {
-        if (from[i - 1] != from[i]) {
-            index.push_back({from[i - 1], from[i], static_cast<int64_t>(i)});
-        }
-    }
-    std::sort(index.begin(), index.end(),
-              [](const Indexed& a, const Indexed& b) { return a.key() < b.key(); });
-
-    const auto byTransition = [](const Indexed& a, const Indexed& b) {
-        return std::tie(a.upperRow, a.lowerRow) < std::tie(b.upperRow, b.lowerRow);
-    };
+    const TransitionIndex index(from);
     for (size_t i = 1; i < to.size(); ++i) {
         if (to[i - 1] == to[i]) {
             continue;
         }
-        const Indexed probe{to[i - 1], to[i], 0};
-        const auto [first, last] = std::equal_range(index.begin(), index.end(), probe, byTransition);
-        const auto positions = static_cast<size_t>(last - first);
-        if (positions == 0 || positions >= positionsPerTransition) {
+        const auto positions = index.positions({to[i - 1], to[i]});
+        if (positions.empty() || positions.size() >= positionsPerTransition) {
             continue;
         }
-        for (auto entry = first; entry != last; ++entry) {
-            const int64_t offset = entry->row - static_cast<int64_t>(i);
+        for (const int64_t row : positions) {
+            const int64_t offset = row - static_cast<int64_t>(i);
             if (std::abs(offset) <= maximumShift) {
                 votes.add(offset);
             }
