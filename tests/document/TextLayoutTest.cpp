@@ -1,0 +1,151 @@
+#include <document/AnnotationText.h>
+#include <document/TextLayout.h>
+#include <document/TextStyle.h>
+
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace Ferrowind {
+namespace {
+
+bool isHelveticaCompatible(const QString& family) {
+    // Faces drawn to Helvetica's metrics; fontconfig substitutes one of them for the name.
+    for (const char* compatible :
+         {"Nimbus Sans", "TeX Gyre Heros", "Liberation Sans", "Arimo", "Helvetica"}) {
+        if (family.startsWith(QLatin1String(compatible))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(TextLayout, HelveticaNamesResolveToAMetricCompatibleInstalledFace) {
+    const struct Case {
+        const char* name;
+        bool bold;
+    } cases[] = {{"Helvetica", false}, {"Helvetica-Bold", true}};
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        QFont font = fontNamed(QString::fromLatin1(testCase.name));
+        font.setPointSizeF(12);
+        const QFontInfo info(font);
+        EXPECT_TRUE(isHelveticaCompatible(info.family())) << info.family().toStdString();
+        EXPECT_EQ(info.bold(), testCase.bold);
+    }
+}
+
+TEST(TextLayout, LineBoundsScaleWithTheSize) {
+    const LineBounds small = lineBounds(annotationText(QStringLiteral("Step 12"), 20, Qt::black));
+    const LineBounds large = lineBounds(annotationText(QStringLiteral("Step 12"), 40, Qt::black));
+    EXPECT_GT(small.width, 0);
+    EXPECT_NEAR(large.width, 2 * small.width, 0.02 * large.width);
+    EXPECT_NEAR(large.ascent + large.descent, 2 * (small.ascent + small.descent), 2);
+    EXPECT_EQ(lineBounds(annotationText(QString(), 20, Qt::black)).width, 0);
+}
+
+TEST(TextLayout, OffsetsAndIndicesInALineAgree) {
+    const StyledText text = annotationText(QStringLiteral("Hello world"), 30, Qt::black);
+    EXPECT_EQ(lineOffset(text, 0), 0);
+    EXPECT_NEAR(lineOffset(text, text.text.size()), lineBounds(text).width, 0.5);
+    const double offsetOfW = lineOffset(text, 6);
+    EXPECT_GT(offsetOfW, lineOffset(text, 5));
+    EXPECT_EQ(lineIndexNearest(text, offsetOfW + 1), 6);
+    EXPECT_EQ(lineIndexNearest(text, -50), 0);
+    EXPECT_EQ(lineIndexNearest(text, 1e6), text.text.size());
+}
+
+TEST(TextLayout, WrappedHeightGrowsWithLinesAndKeepsTypedLineBreaks) {
+    const StyledText oneLine = annotationText(QStringLiteral("Short"), 22, Qt::black);
+    const StyledText twoLines = annotationText(QStringLiteral("Short\nShort"), 22, Qt::black);
+    const double lineHeight = wrappedTextHeight(oneLine, 500);
+    EXPECT_GE(lineHeight, 22);
+    EXPECT_NEAR(wrappedTextHeight(twoLines, 500), 2 * lineHeight, 0.01);
+    const StyledText sentence = annotationText(QStringLiteral("several words that must wrap"), 22, Qt::black);
+    EXPECT_GT(wrappedTextHeight(sentence, 80), 2 * lineHeight);
+}
+
+TEST(TextStyle, FittedHeightCoversTheTextAndThePadding) {
+    const struct Case {
+        const char* name;
+        TextStyle style;
+        QString value;
+        double width;
+    } cases[] = {
+        {"padded",
+         {AnnotationColor::white, 22, TextBackground::accent, TextPreset::label},
+         QStringLiteral("One"),
+         300},
+        {"no background, no padding",
+         {AnnotationColor::black, 22, TextBackground::none, TextPreset::label},
+         QStringLiteral("One"),
+         300},
+        {"empty value as a blank",
+         {AnnotationColor::white, 22, TextBackground::dark, TextPreset::note},
+         QString(),
+         300},
+        {"size clamped up",
+         {AnnotationColor::white, 2, TextBackground::light, TextPreset::callout},
+         QStringLiteral("x"),
+         300},
+        {"narrower than the padding",
+         {AnnotationColor::white, 40, TextBackground::dark, TextPreset::note},
+         QStringLiteral("x"),
+         5},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const double size = testCase.style.drawnSize();
+        const double padding2 = 2 * testCase.style.padding();
+        const StyledText text =
+            annotationText(testCase.value.isEmpty() ? QStringLiteral(" ") : testCase.value, size, Qt::white);
+        const double expected = std::ceil(
+            std::max(wrappedTextHeight(text, std::max(testCase.width - padding2, 1.0)), size) + padding2);
+        EXPECT_EQ(testCase.style.fittedHeight(testCase.value, testCase.width), expected);
+    }
+    EXPECT_EQ((TextStyle{AnnotationColor::black, 22, TextBackground::none, TextPreset::label}.padding()), 0);
+    EXPECT_DOUBLE_EQ(
+        (TextStyle{AnnotationColor::black, 22, TextBackground::dark, TextPreset::label}.padding()), 6);
+}
+
+/// The smallest rectangle holding every dark pixel.
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qRed(image.pixel(x, y)) < 128) {
+                bounds = bounds.united(QRect(x, y, 1, 1));
+            }
+        }
+    }
+    return bounds;
+}
+
+TEST(TextLayout, DrawnTextHasTheSameSizeOnDevicesOfAnyResolution) {
+    const QRectF frame(20, 20, 160, 80);
+    std::optional<QRect> firstInk;
+    for (const int dotsPerMeter : {3780, 7559}) {
+        SCOPED_TRACE(dotsPerMeter);
+        QImage image(200, 120, QImage::Format_RGBA8888_Premultiplied);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        drawWrappedText(painter, annotationText(QStringLiteral("HHH HHH"), 22, Qt::black), frame);
+        painter.end();
+        const QRect ink = inkBounds(image);
+        EXPECT_TRUE(frame.contains(QRectF(ink))) << "top-aligned inside the frame";
+        EXPECT_NEAR(ink.height(), 22 * 0.72, 2) << "cap height of a 22-pixel font";
+        if (firstInk) {
+            EXPECT_EQ(ink, *firstInk);
+        }
+        firstInk = ink;
+    }
+}
+
+} // namespace
+} // namespace Ferrowind
