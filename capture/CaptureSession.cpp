@@ -73,6 +73,11 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
         return unexpected(display.error());
     }
     const QRectF screenFrame(display->frame);
+    // Checked first: the window test below converts with the scale.
+    const double scale = display->scale;
+    if (!isPositiveAndFinite(scale)) {
+        return unexpected(CaptureFailure::displayUnavailable());
+    }
 
     ContentFilter filter{display->displayID, display->scale, std::nullopt, std::nullopt};
     if (targetWindow) {
@@ -87,11 +92,6 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
     } else {
         filter.excludedProcessID = services.ownProcessID;
     }
-    const double scale = display->scale;
-    if (!isPositiveAndFinite(scale)) {
-        return unexpected(CaptureFailure::displayUnavailable());
-    }
-
     const QRectF visible = rect & screenFrame;
     if (visible.isEmpty()) {
         return unexpected(CaptureFailure::invalidRegion());

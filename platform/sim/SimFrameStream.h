@@ -11,7 +11,8 @@ namespace Ferrowind {
 
 class SimDesktop;
 
-/// A frame stream of an area of the simulated desktop. Frames fall due with the desktop's clock.
+/// A frame stream of an area of the simulated desktop. Frames fall due with the desktop's clock; the desktop
+/// must outlive the stream.
 class SimFrameStream final : public FrameStream {
 public:
     SimFrameStream(SimDesktop& desktop, ContentFilter filter, StreamConfiguration configuration);

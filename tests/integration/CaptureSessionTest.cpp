@@ -184,6 +184,13 @@ TEST_F(CaptureSessionTest, AreaGeometry) {
          {},
          {},
          "The capture window is no longer available. Choose another window."},
+        {"a display without a usable scale",
+         QRectF(10, 1100, 100, 100),
+         3,
+         browser,
+         {},
+         {},
+         "The display is no longer available. Try capturing another display."},
         {"too narrow to scroll",
          QRectF(150, 150, 63, 200),
          1,
@@ -192,6 +199,7 @@ TEST_F(CaptureSessionTest, AreaGeometry) {
          {},
          "Select an area at least 64 \u00D7 64 pixels."},
     };
+    m_desktop.addScreen({3, QRect(0, 1080, 800, 600), 0, QPoint(0, 1080)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto capture = CaptureSession::displayCapture(m_services, c.rect, c.display, c.target);
