@@ -1,0 +1,34 @@
+#pragma once
+
+#include <capture/CaptureFailure.h>
+#include <capture/CapturedScreenshot.h>
+#include <common/Expected.h>
+#include <document/ScreenshotDocument.h>
+#include <document/ScreenshotEdit.h>
+#include <output/ExportError.h>
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+namespace Ferrowind {
+
+/// A value copy of a capture and its edits, safe to hand to background export work.
+struct CaptureRenderState {
+    CapturedScreenshot screenshot;
+    std::map<int, std::vector<ScreenshotEdit>> edits; ///< by part index; a part without an entry has none
+
+    /// Part `index` with its edits. A part whose file cannot be read is `missingImage`.
+    Expected<ScreenshotDocument, CaptureFailure> document(int index) const;
+
+    /// Part `index` as the user sees it: every edit applied.
+    Expected<QImage, CaptureFailure> renderedPart(int index) const;
+
+    /// Creates `folder`/`name` holding "Part 0001.png", "Part 0002.png", … in reading order and returns its
+    /// path. The parts are written into a hidden staging folder first, one part in memory at a time, and
+    /// moved into place only when all are written: on failure nothing is left in `folder`.
+    Expected<QString, ExportError> writeParts(const QString& folder, const QString& name) const;
+};
+
+} // namespace Ferrowind
