@@ -1,0 +1,75 @@
+#include "CaptureModel.h"
+
+namespace Ferrowind {
+
+CaptureModel::CaptureModel(Services services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)) {
+    const Preferences& preferences = m_services.preferences;
+    m_scrollPace = preferences.value(PreferenceKey::autoScrollPace).toString() == QLatin1String("slow")
+                       ? ScrollPace::slow
+                       : ScrollPace::normal;
+    m_ocrLanguages = preferences.value(PreferenceKey::ocrLanguages).toStringList();
+    m_recoveryEnabled = preferences.value(PreferenceKey::keepLastCaptureLocally).toBool();
+    m_includeStepNotesInPDF = preferences.value(PreferenceKey::includeStepNotesInPDF).toBool();
+}
+
+CaptureModel::~CaptureModel() {
+    m_autoScrollTask.reset();
+    // Ending the sessions runs what their queues still hold, so that steps waiting on them can finish.
+    m_capture.reset();
+    m_finishingSession.reset();
+    m_background.waitForDone();
+}
+
+bool CaptureModel::canFinish() const {
+    return m_phase == CapturePhase::capturing && m_captureHeight > 0 && !m_isContinuingPart;
+}
+
+bool CaptureModel::canAutoScroll() const {
+    return canFinish() && !m_waitingForOverlap && !m_reachedLimit;
+}
+
+QString CaptureModel::finishButtonTitle() const {
+    if (m_reachedLimit) {
+        return QStringLiteral("Keep Partial Capture");
+    }
+    if (m_stalledForContent || m_captureNeedsRecovery || m_waitingForOverlap) {
+        return QStringLiteral("Review Capture");
+    }
+    return QStringLiteral("Finish Capture");
+}
+
+bool CaptureModel::canExportImage() const {
+    return m_phase == CapturePhase::preview && !m_preview.isNull() && !m_isEditing;
+}
+
+void CaptureModel::setScrollPace(ScrollPace pace) {
+    assign(m_scrollPace, pace, &CaptureModel::scrollPaceChanged);
+    m_services.preferences.setValue(PreferenceKey::autoScrollPace,
+                                    QString::fromLatin1(scrollPaceName(pace).data()));
+}
+
+void CaptureModel::dismissAlert() {
+    setAlert(QString());
+}
+
+void CaptureModel::waitForBackgroundSteps() {
+    m_background.waitForDone();
+}
+
+void CaptureModel::inBackground(std::function<std::function<void()>()> work) {
+    m_background.start([this, work = std::move(work)] {
+        // The destructor waits for this pool, so the controller still exists here; a result that is still
+        // queued when it goes is dropped with it.
+        QMetaObject::invokeMethod(this, work(), Qt::QueuedConnection);
+    });
+}
+
+QString CaptureModel::failureText(const CaptureError& error, const QString& fallback) {
+    if (const auto* failure = std::get_if<CaptureFailure>(&error.value)) {
+        return QString::fromStdString(failure->message());
+    }
+    return fallback;
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,331 @@
+#pragma once
+
+#include <capture/AutoScrollTarget.h>
+#include <capture/CaptureSession.h>
+#include <capture/CapturedScreenshot.h>
+#include <capture/DesktopFocus.h>
+#include <capture/ScreenRecordingPermission.h>
+#include <capture/ScrollDirection.h>
+#include <capture/ScrollEventPoster.h>
+#include <controller/AutoScrollRun.h>
+#include <controller/CapturePhase.h>
+#include <controller/Preferences.h>
+#include <controller/Scheduler.h>
+#include <controller/ScrollPace.h>
+
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace Ferrowind {
+
+/// The one controller of the application: the phase of the current capture, its progress and status texts,
+/// Auto-scroll, and the capture shown afterwards. Views observe its properties and call its operations.
+/// Everything here runs on the main thread; background steps report back with the capture identifier they
+/// started under and are dropped when it is no longer current.
+class CaptureModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QImage preview READ preview NOTIFY previewChanged)
+    Q_PROPERTY(QUuid previewID READ previewID NOTIFY previewIDChanged)
+    Q_PROPERTY(qint64 captureHeight READ captureHeight NOTIFY captureHeightChanged)
+    Q_PROPERTY(qint64 capturePart READ capturePart NOTIFY capturePartChanged)
+    Q_PROPERTY(bool isContinuingPart READ isContinuingPart NOTIFY isContinuingPartChanged)
+    Q_PROPERTY(bool hasMultipleParts READ hasMultipleParts NOTIFY hasMultiplePartsChanged)
+    Q_PROPERTY(int selectedPartIndex READ selectedPartIndex NOTIFY selectedPartIndexChanged)
+    Q_PROPERTY(bool isAutoScrolling READ isAutoScrolling NOTIFY isAutoScrollingChanged)
+    Q_PROPERTY(bool waitingForOverlap READ waitingForOverlap NOTIFY waitingForOverlapChanged)
+    Q_PROPERTY(bool reachedLimit READ reachedLimit NOTIFY reachedLimitChanged)
+    Q_PROPERTY(bool captureNeedsRecovery READ captureNeedsRecovery NOTIFY captureNeedsRecoveryChanged)
+    Q_PROPERTY(bool canRetryFirstFrame READ canRetryFirstFrame NOTIFY canRetryFirstFrameChanged)
+    Q_PROPERTY(Ferrowind::ScrollDirection scrollDirection READ scrollDirection NOTIFY scrollDirectionChanged)
+    Q_PROPERTY(Ferrowind::ScrollPace scrollPace READ scrollPace WRITE setScrollPace NOTIFY scrollPaceChanged)
+    Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
+    Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QStringList ocrLanguages READ ocrLanguages NOTIFY ocrLanguagesChanged)
+    Q_PROPERTY(bool recoveryEnabled READ recoveryEnabled NOTIFY recoveryEnabledChanged)
+    Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF NOTIFY includeStepNotesInPDFChanged)
+    Q_PROPERTY(QString status READ status NOTIFY statusChanged)
+    Q_PROPERTY(Ferrowind::CapturePhase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
+    Q_PROPERTY(bool canFinish READ canFinish NOTIFY derivedStateChanged)
+    Q_PROPERTY(bool canAutoScroll READ canAutoScroll NOTIFY derivedStateChanged)
+    Q_PROPERTY(QString finishButtonTitle READ finishButtonTitle NOTIFY derivedStateChanged)
+    Q_PROPERTY(bool canExportImage READ canExportImage NOTIFY derivedStateChanged)
+
+public:
+    /// What the controller works with. The services are used on the main thread only, except that the
+    /// frame sink reads the target's visibility from its own queue through a value the controller keeps.
+    struct Services {
+        CaptureServices capture;
+        DesktopFocus& focus;
+        ScrollEventPoster& scrollEvents;
+        ScreenRecordingPermission& screenRecording;
+        Preferences& preferences;
+        Scheduler& scheduler;
+        FrameSink::Options sinkOptions = {};
+    };
+
+    static constexpr std::chrono::milliseconds firstFrameTimeout{5000};
+    static constexpr std::chrono::milliseconds overlapGracePeriod{3000};
+    static constexpr std::chrono::milliseconds targetVisibilityInterval{100};
+
+    /// Reads the preferences.
+    explicit CaptureModel(Services services, QObject* parent = nullptr);
+    /// Ends a running capture and waits for background steps still running.
+    ~CaptureModel() override;
+
+    // Published state.
+    const QImage& preview() const { return m_preview; }
+    QUuid previewID() const { return m_previewID; }
+    qint64 captureHeight() const { return m_captureHeight; }
+    qint64 capturePart() const { return m_capturePart; }
+    bool isContinuingPart() const { return m_isContinuingPart; }
+    bool hasMultipleParts() const { return m_hasMultipleParts; }
+    int selectedPartIndex() const { return m_selectedPartIndex; }
+    bool isAutoScrolling() const { return m_isAutoScrolling; }
+    bool waitingForOverlap() const { return m_waitingForOverlap; }
+    bool reachedLimit() const { return m_reachedLimit; }
+    bool captureNeedsRecovery() const { return m_captureNeedsRecovery; }
+    bool canRetryFirstFrame() const { return m_canRetryFirstFrame; }
+    ScrollDirection scrollDirection() const { return m_scrollDirection; }
+    ScrollPace scrollPace() const { return m_scrollPace; }
+    bool isEditing() const { return m_isEditing; }
+    bool saving() const { return m_saving; }
+    const QStringList& ocrLanguages() const { return m_ocrLanguages; }
+    bool recoveryEnabled() const { return m_recoveryEnabled; }
+    bool includeStepNotesInPDF() const { return m_includeStepNotesInPDF; }
+    const QString& status() const { return m_status; }
+    CapturePhase phase() const { return m_phase; }
+    /// The text of the alert to show; empty when there is none.
+    const QString& alert() const { return m_alert; }
+
+    // Derived state.
+    bool canFinish() const;
+    bool canAutoScroll() const;
+    QString finishButtonTitle() const;
+    bool canExportImage() const;
+
+    /// The capture shown in the preview, if any.
+    const std::optional<CapturedScreenshot>& capturedScreenshot() const { return m_capturedScreenshot; }
+
+    /// Stores the pace as a preference too.
+    void setScrollPace(ScrollPace pace);
+    void dismissAlert();
+
+    /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window,
+    /// as a finished selection does. Refused (absent) while another capture runs; otherwise the identifier
+    /// of the new capture.
+    std::optional<QUuid> captureScrollingArea(const QRectF& rect, uint32_t displayID,
+                                              ScrollDirection direction);
+
+    /// Abandons the capture in progress.
+    void cancel();
+    /// Applies a progress report of the frame sink.
+    void updateStatus(const CaptureProgress& progress, const QUuid& id);
+    /// The platform ended the stream with a message.
+    void streamStopped(const QString& message, const QUuid& id);
+    /// Starts the capture again when no first image arrived.
+    void retryFirstFrame();
+    /// Stops Auto-scroll and tells how to go on by hand.
+    void continueManually();
+    void stopAutoScroll();
+    /// Continues in a new part after the size limit.
+    void beginNextPart();
+    /// Finishes the capture and shows it; `interruption` is the reason when the platform ended it.
+    void completeCapture(const std::optional<QString>& interruption = std::nullopt);
+    /// Starts or pauses Auto-scroll.
+    void toggleAutoScroll();
+
+    void updatePreview(const QImage& image);
+    /// Shows another part of the capture.
+    void selectPart(int index);
+
+    /// Waits until no background step of this controller is running (their results may still be queued
+    /// for the main thread).
+    void waitForBackgroundSteps();
+
+signals:
+    void previewChanged();
+    void previewIDChanged();
+    void captureHeightChanged();
+    void capturePartChanged();
+    void isContinuingPartChanged();
+    void hasMultiplePartsChanged();
+    void selectedPartIndexChanged();
+    void isAutoScrollingChanged();
+    void waitingForOverlapChanged();
+    void reachedLimitChanged();
+    void captureNeedsRecoveryChanged();
+    void canRetryFirstFrameChanged();
+    void scrollDirectionChanged();
+    void scrollPaceChanged();
+    void isEditingChanged();
+    void savingChanged();
+    void ocrLanguagesChanged();
+    void recoveryEnabledChanged();
+    void includeStepNotesInPDFChanged();
+    void statusChanged();
+    void phaseChanged();
+    void alertChanged();
+    /// One of `canFinish`, `canAutoScroll`, `finishButtonTitle` or `canExportImage` may have changed.
+    void derivedStateChanged();
+
+private:
+    /// The area of a running scrolling capture, kept so that the capture can be started again.
+    struct RollingSelection {
+        QRectF rect;
+        CaptureDisplay screen;
+        ScrollDirection direction = ScrollDirection::down;
+    };
+
+    // Capture: CaptureModelCapture.cpp.
+    std::optional<QUuid> begin(CapturePhase phase, const QString& status);
+    bool isCurrent(const QUuid& id) const;
+    void startScrollingCapture(const QUuid& id, const QRectF& rect, uint32_t displayID);
+    void startCapture(const QUuid& id);
+    void startStream(const QUuid& id);
+    FrameSink::Handlers sinkHandlers(const QUuid& id);
+    void watchTargetVisibility(const QUuid& id);
+    void refreshTargetVisibility(const std::vector<AutoScrollTarget::Window>& windows);
+    void offerFirstFrameRetry(const QUuid& id, const QString& message);
+    void restoreOverlap();
+    void stopForMissingOverlap();
+    void applyNextPart(const QUuid& id, const Expected<CaptureProgress, CaptureError>& progress);
+    void resetSession();
+    void failCapture(const CaptureError& error, const QUuid& id, const QString& fallback);
+    void stopSession(std::unique_ptr<CaptureSession> session);
+
+    // Preview: CaptureModelPreview.cpp.
+    void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
+
+    // Auto-scroll: CaptureModelAutoScroll.cpp.
+    /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
+    void interruptAutoScroll(const QString& status);
+    std::vector<AutoScrollTarget::Window> currentWindows() const;
+    /// Activates the target's application, then lets the loop run once it is in front.
+    void restoreScrollFocus(int64_t processID);
+    void awaitActivation(int checksLeft);
+    void autoScrollStep();
+    void waitBeforeNextStep(std::chrono::milliseconds delay);
+    /// The points one wheel notch has moved the content so far in this run; 0 until it moved.
+    double learnedNotchPoints(const AutoScrollRun& run) const;
+
+    /// Runs `work` on the controller's pool; the function it returns is then called on the main thread.
+    void inBackground(std::function<std::function<void()>()> work);
+
+    /// The failure's own text for a capture failure, otherwise the fallback.
+    static QString failureText(const CaptureError& error, const QString& fallback);
+
+    // Setters announce changes; unchanged values are not announced.
+    template <typename T> void assign(T& field, const T& value, void (CaptureModel::*changed)());
+    void setCaptureHeight(int64_t value) {
+        assign(m_captureHeight, value, &CaptureModel::captureHeightChanged);
+    }
+    void setCapturePart(int64_t value) { assign(m_capturePart, value, &CaptureModel::capturePartChanged); }
+    void setIsContinuingPart(bool value) {
+        assign(m_isContinuingPart, value, &CaptureModel::isContinuingPartChanged);
+    }
+    void setHasMultipleParts(bool value) {
+        assign(m_hasMultipleParts, value, &CaptureModel::hasMultiplePartsChanged);
+    }
+    void setSelectedPartIndex(int value) {
+        assign(m_selectedPartIndex, value, &CaptureModel::selectedPartIndexChanged);
+    }
+    void setIsAutoScrolling(bool value) {
+        assign(m_isAutoScrolling, value, &CaptureModel::isAutoScrollingChanged);
+    }
+    void setWaitingForOverlap(bool value) {
+        assign(m_waitingForOverlap, value, &CaptureModel::waitingForOverlapChanged);
+    }
+    void setReachedLimit(bool value) { assign(m_reachedLimit, value, &CaptureModel::reachedLimitChanged); }
+    void setCaptureNeedsRecovery(bool value) {
+        assign(m_captureNeedsRecovery, value, &CaptureModel::captureNeedsRecoveryChanged);
+    }
+    void setCanRetryFirstFrame(bool value) {
+        assign(m_canRetryFirstFrame, value, &CaptureModel::canRetryFirstFrameChanged);
+    }
+    void setScrollDirection(ScrollDirection value) {
+        assign(m_scrollDirection, value, &CaptureModel::scrollDirectionChanged);
+    }
+    void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
+    void setStatus(const QString& value) { assign(m_status, value, &CaptureModel::statusChanged); }
+    void setPhase(CapturePhase value) { assign(m_phase, value, &CaptureModel::phaseChanged); }
+    void setAlert(const QString& value) { assign(m_alert, value, &CaptureModel::alertChanged); }
+    void setPreviewID(const QUuid& value) { assign(m_previewID, value, &CaptureModel::previewIDChanged); }
+    void setStalledForContent(bool value) {
+        assign(m_stalledForContent, value, &CaptureModel::derivedStateChanged);
+    }
+
+    Services m_services;
+
+    // Published state.
+    QImage m_preview;
+    QUuid m_previewID = QUuid::createUuid();
+    int64_t m_captureHeight = 0;
+    int64_t m_capturePart = 1;
+    bool m_isContinuingPart = false;
+    bool m_hasMultipleParts = false;
+    int m_selectedPartIndex = 0;
+    bool m_isAutoScrolling = false;
+    bool m_waitingForOverlap = false;
+    bool m_reachedLimit = false;
+    bool m_captureNeedsRecovery = false;
+    bool m_canRetryFirstFrame = false;
+    ScrollDirection m_scrollDirection = ScrollDirection::down;
+    ScrollPace m_scrollPace = ScrollPace::normal;
+    bool m_isEditing = false;
+    bool m_saving = false;
+    QStringList m_ocrLanguages;
+    bool m_recoveryEnabled = false;
+    bool m_includeStepNotesInPDF = false;
+    QString m_status;
+    CapturePhase m_phase = CapturePhase::idle;
+    QString m_alert;
+
+    // The capture in progress.
+    std::unique_ptr<CaptureSession> m_capture;
+    std::optional<RollingSelection> m_rollingSelection;
+    ScheduledCall m_firstFrameWatchdog;
+    std::optional<QUuid> m_captureID;
+    int64_t m_progressSequence = 0;
+    std::optional<AutoScrollTarget> m_scrollTarget;
+    /// Read by the frame sink on its queue: whether the target window was visible when last looked at.
+    std::shared_ptr<std::atomic<bool>> m_targetVisible;
+    ScheduledCall m_targetVisibilityWatch;
+    std::unique_ptr<AutoScrollRun> m_autoScrollTask;
+    std::optional<std::chrono::milliseconds> m_overlapDeadline;
+    bool m_stalledForContent = false;
+    /// A finished capture's session, kept until its last part has been handed over.
+    std::unique_ptr<CaptureSession> m_finishingSession;
+
+    // The capture shown.
+    std::optional<CapturedScreenshot> m_capturedScreenshot;
+    ScrollDirection m_captureDirection = ScrollDirection::down;
+
+    QThreadPool m_background;
+};
+
+template <typename T> void CaptureModel::assign(T& field, const T& value, void (CaptureModel::*changed)()) {
+    if (field == value) {
+        return;
+    }
+    field = value;
+    emit(this->*changed)();
+    if (changed != &CaptureModel::derivedStateChanged) {
+        emit derivedStateChanged();
+    }
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,246 @@
+#include "CaptureModel.h"
+
+#include <cstdlib>
+
+namespace Ferrowind {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int activationChecks = 12;
+constexpr auto activationCheckInterval = 50ms;
+constexpr auto overlapCheckInterval = 50ms;
+constexpr auto pointerCheckInterval = 80ms;
+constexpr auto waitingForContentAfter = 3s;
+constexpr auto stopForContentAfter = 8s;
+/// A notch that moves more than this share of the area could leave no overlap between two frames.
+constexpr double largestNotchShare = 2.0 / 3.0;
+
+const QString autoScrollingText = QStringLiteral("Auto-scrolling");
+const QString bringToFrontText =
+    QStringLiteral("Bring the capture window to the front, then try Auto-scroll again.");
+const QString returnToWindowText =
+    QStringLiteral("Auto-scroll paused. Return to the capture window, then resume Auto-scroll.");
+const QString unavailableText = QStringLiteral("Auto-scroll is unavailable. You can scroll manually.");
+
+/// One event's movement: `amount` pixels or notches towards the content that the direction reveals.
+QPoint scrollDelta(ScrollDirection direction, int amount) {
+    switch (direction) {
+    case ScrollDirection::down:
+        return {0, amount};
+    case ScrollDirection::up:
+        return {0, -amount};
+    case ScrollDirection::right:
+        return {amount, 0};
+    case ScrollDirection::left:
+        return {-amount, 0};
+    }
+    return {0, amount};
+}
+
+/// The pointer moved by at most one pixel on each axis.
+bool isSteady(QPoint first, QPoint second) {
+    return std::abs(first.x() - second.x()) <= 1 && std::abs(first.y() - second.y()) <= 1;
+}
+
+} // namespace
+
+void CaptureModel::toggleAutoScroll() {
+    if (m_isAutoScrolling) {
+        if (m_waitingForOverlap) {
+            stopForMissingOverlap();
+        } else {
+            stopAutoScroll();
+            setStatus(QStringLiteral("Auto-scroll paused. You can scroll manually."));
+        }
+        return;
+    }
+    if (!canAutoScroll() || !m_captureID) {
+        return;
+    }
+    if (!m_scrollTarget) {
+        interruptAutoScroll(QStringLiteral("Select an area over a window to use Auto-scroll."));
+        return;
+    }
+    ScrollEventPoster& events = m_services.scrollEvents;
+    if (!events.hasPostingAccess() && !events.requestPostingAccess()) {
+        interruptAutoScroll(QStringLiteral(
+            "Allow Ferrowind to control scrolling when your desktop asks, or scroll manually."));
+        return;
+    }
+    // The user may just have pressed our own control, which made this program the frontmost one.
+    const std::optional<int64_t> frontmost = m_services.focus.frontmostProcessID();
+    const bool ownFrontmost = frontmost == m_services.capture.ownProcessID;
+    const bool targetInFront = frontmost == m_scrollTarget->processID &&
+                               m_scrollTarget->isFrontWindow(currentWindows(), m_services.focus);
+    if (!ownFrontmost && !targetInFront) {
+        interruptAutoScroll(bringToFrontText);
+        return;
+    }
+    if (!events.prepare()) {
+        interruptAutoScroll(unavailableText);
+        return;
+    }
+
+    auto run = std::make_unique<AutoScrollRun>();
+    run->captureID = *m_captureID;
+    run->target = *m_scrollTarget;
+    run->direction = m_scrollDirection;
+    run->span =
+        isHorizontal(m_scrollDirection) ? m_scrollTarget->area.width() : m_scrollTarget->area.height();
+    run->pacing = AutoScrollPacing::forSpan(run->span);
+    run->pixelsPerPoint = m_rollingSelection ? m_rollingSelection->screen.scale : 1.0;
+    run->heightAtStart = m_captureHeight;
+    run->heightAtLastStep = m_captureHeight;
+    run->resumedAfterStall = m_stalledForContent;
+    m_autoScrollTask = std::move(run);
+    setStalledForContent(false);
+    setCaptureNeedsRecovery(false);
+    setIsAutoScrolling(true);
+    if (ownFrontmost) {
+        setStatus(QStringLiteral("Bringing the capture window to the front…"));
+        restoreScrollFocus(m_scrollTarget->processID);
+    } else {
+        setStatus(autoScrollingText);
+        autoScrollStep();
+    }
+}
+
+void CaptureModel::interruptAutoScroll(const QString& status) {
+    stopAutoScroll();
+    setCaptureNeedsRecovery(true);
+    setStatus(status);
+}
+
+std::vector<AutoScrollTarget::Window> CaptureModel::currentWindows() const {
+    return AutoScrollTarget::windows(m_services.capture.windows, m_services.capture.ownProcessID);
+}
+
+void CaptureModel::restoreScrollFocus(int64_t processID) {
+    if (!m_services.focus.activateApplication(processID)) {
+        interruptAutoScroll(bringToFrontText);
+        return;
+    }
+    awaitActivation(activationChecks);
+}
+
+void CaptureModel::awaitActivation(int checksLeft) {
+    AutoScrollRun* run = m_autoScrollTask.get();
+    if (run == nullptr || !isCurrent(run->captureID)) {
+        return;
+    }
+    const bool active = m_services.focus.frontmostProcessID() == run->target.processID;
+    if (!active && checksLeft > 1) {
+        run->nextStep = m_services.scheduler.schedule(
+            activationCheckInterval, [this, checksLeft] { awaitActivation(checksLeft - 1); });
+        return;
+    }
+    if (!active || !run->target.isFrontWindow(currentWindows(), m_services.focus)) {
+        interruptAutoScroll(bringToFrontText);
+        return;
+    }
+    setStatus(autoScrollingText);
+    autoScrollStep();
+}
+
+void CaptureModel::autoScrollStep() {
+    AutoScrollRun* run = m_autoScrollTask.get();
+    if (run == nullptr || !isCurrent(run->captureID) || !m_isAutoScrolling) {
+        return;
+    }
+    DesktopFocus& focus = m_services.focus;
+    const AutoScrollTarget& target = run->target;
+    if (focus.frontmostProcessID() != target.processID) {
+        interruptAutoScroll(returnToWindowText);
+        return;
+    }
+    const auto windows = currentWindows();
+    refreshTargetVisibility(windows);
+
+    // Lost overlap: nothing is posted until a frame matches again or the grace period ends.
+    if (m_overlapDeadline) {
+        if (!target.isFrontWindow(windows, focus)) {
+            interruptAutoScroll(returnToWindowText);
+        } else if (m_services.scheduler.now() < *m_overlapDeadline) {
+            waitBeforeNextStep(overlapCheckInterval);
+        } else {
+            stopForMissingOverlap();
+        }
+        return;
+    }
+
+    const std::optional<QPoint> pointer = focus.pointerPosition();
+    if (!pointer || !target.apertureInQuartz.contains(*pointer)) {
+        if (!target.isFrontWindow(windows, focus)) {
+            interruptAutoScroll(returnToWindowText);
+            return;
+        }
+        setStatus(QStringLiteral("Move the pointer inside the capture frame for Auto-scroll."));
+        waitBeforeNextStep(pointerCheckInterval);
+        return;
+    }
+    // The event lands wherever the pointer is when it is posted: wait while the pointer still moves.
+    const std::optional<QPoint> eventPosition = focus.pointerPosition();
+    if (!eventPosition || !target.apertureInQuartz.contains(*eventPosition) ||
+        !isSteady(*pointer, *eventPosition)) {
+        waitBeforeNextStep(pointerCheckInterval);
+        return;
+    }
+    if (!target.isFrontWindow(windows, focus, QPointF(*eventPosition))) {
+        interruptAutoScroll(QStringLiteral(
+            "Auto-scroll paused. Keep the capture window uncovered and in place, then resume."));
+        return;
+    }
+
+    const bool notches = m_services.scrollEvents.postsWholeNotches();
+    const double notchPoints = notches ? learnedNotchPoints(*run) : 0;
+    if (notchPoints > run->span * largestNotchShare) {
+        interruptAutoScroll(unavailableText);
+        return;
+    }
+
+    if (m_captureHeight > run->heightAtLastStep) {
+        run->stallTime = 0ms;
+    }
+    run->heightAtLastStep = m_captureHeight;
+    if (run->stallTime >= stopForContentAfter) {
+        stopAutoScroll();
+        setStalledForContent(true);
+        setCaptureNeedsRecovery(true);
+        setStatus(QStringLiteral(
+            "No new content yet. Review the capture, resume Auto-scroll, or scroll manually."));
+        return;
+    }
+    const bool waitingForContent = run->stallTime >= waitingForContentAfter ||
+                                   (run->resumedAfterStall && m_captureHeight <= run->heightAtStart);
+    setStatus(waitingForContent ? QStringLiteral("Waiting for more content…") : autoScrollingText);
+
+    if (!m_services.scrollEvents.post(scrollDelta(run->direction, notches ? 1 : run->pacing.eventDelta))) {
+        interruptAutoScroll(unavailableText);
+        return;
+    }
+    std::chrono::milliseconds interval = run->pacing.eventInterval(m_scrollPace, waitingForContent);
+    if (notches) {
+        ++run->notchesPosted;
+        // Until a notch has shown its distance, assume it moves one step's worth.
+        interval = run->pacing.notchInterval(notchPoints > 0 ? notchPoints : run->pacing.step, m_scrollPace,
+                                             waitingForContent);
+    }
+    run->stallTime += interval;
+    waitBeforeNextStep(interval);
+}
+
+double CaptureModel::learnedNotchPoints(const AutoScrollRun& run) const {
+    const int64_t growth = m_captureHeight - run.heightAtStart;
+    if (run.notchesPosted == 0 || growth <= 0) {
+        return 0;
+    }
+    return static_cast<double>(growth) / run.pixelsPerPoint / run.notchesPosted;
+}
+
+void CaptureModel::waitBeforeNextStep(std::chrono::milliseconds delay) {
+    m_autoScrollTask->nextStep = m_services.scheduler.schedule(delay, [this] { autoScrollStep(); });
+}
+
+} // namespace Ferrowind

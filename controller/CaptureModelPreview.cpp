@@ -1,0 +1,48 @@
+#include "CaptureModel.h"
+
+namespace Ferrowind {
+
+void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firstImage,
+                               ScrollDirection direction) {
+    const bool multipleParts = screenshot.parts.size() > 1;
+    m_capturedScreenshot = std::move(screenshot);
+    m_captureDirection = direction;
+    setSelectedPartIndex(0);
+    setHasMultipleParts(multipleParts);
+    setPreviewID(QUuid::createUuid());
+    updatePreview(firstImage);
+    resetSession(); // lands in the preview phase, as a preview now exists
+}
+
+void CaptureModel::updatePreview(const QImage& image) {
+    m_preview = image;
+    emit previewChanged();
+    emit derivedStateChanged();
+}
+
+void CaptureModel::selectPart(int index) {
+    if (!m_capturedScreenshot || index < 0 ||
+        static_cast<size_t>(index) >= m_capturedScreenshot->parts.size() || index == m_selectedPartIndex ||
+        m_phase != CapturePhase::preview || m_isEditing || m_saving) {
+        return;
+    }
+    // While this is set no capture can begin, so the part still belongs to the capture shown when it loads.
+    setIsEditing(true);
+    const CapturedPart part = m_capturedScreenshot->parts[static_cast<size_t>(index)];
+    inBackground([this, part, index]() -> std::function<void()> {
+        const Expected<QImage, CaptureFailure> image = part.loadImage();
+        return [this, image, index] {
+            if (image) {
+                setSelectedPartIndex(index);
+                setStatus(QString());
+                setPreviewID(QUuid::createUuid());
+                updatePreview(*image);
+            } else {
+                setAlert(QString::fromStdString(image.error().message()));
+            }
+            setIsEditing(false);
+        };
+    });
+}
+
+} // namespace Ferrowind
