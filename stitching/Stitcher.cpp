@@ -116,11 +116,13 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
 }
 
 std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
-    // Rows go into large strips, so that appending a few rows rarely allocates.
+    // Rows go into large strips, so that appending a few rows rarely allocates. A strip that a copy of
+    // this stitcher shares is never written again: new rows start a strip of their own.
     constexpr int64_t stripCapacity = 16 << 20;
-    std::vector<uint8_t>* strip = m_strips.empty() ? nullptr : &m_strips.back();
-    if (strip == nullptr || static_cast<int64_t>(strip->capacity() - strip->size()) < count) {
-        strip = &m_strips.emplace_back();
+    std::vector<uint8_t>* strip = m_strips.empty() ? nullptr : m_strips.back().get();
+    if (strip == nullptr || m_strips.back().use_count() > 1 ||
+        static_cast<int64_t>(strip->capacity() - strip->size()) < count) {
+        strip = m_strips.emplace_back(std::make_shared<std::vector<uint8_t>>()).get();
         strip->reserve(static_cast<size_t>(std::max(stripCapacity / rowBytes() * rowBytes(), count)));
     }
     strip->insert(strip->end(), bytes, bytes + count);
@@ -150,7 +152,7 @@ std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
     };
     takeFromEnd(m_trailingEdge);
     for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && missing > 0; ++strip) {
-        takeFromEnd(*strip);
+        takeFromEnd(**strip);
     }
     return bytes;
 }
@@ -180,7 +182,7 @@ std::optional<PixelFrame> Stitcher::image() const {
     PixelFrame image{m_width, m_height, {}};
     image.bytes.reserve(static_cast<size_t>(m_width * m_height * 4));
     for (const auto& strip : m_strips) {
-        image.bytes.insert(image.bytes.end(), strip.begin(), strip.end());
+        image.bytes.insert(image.bytes.end(), strip->begin(), strip->end());
     }
     image.bytes.insert(image.bytes.end(), m_trailingEdge.begin(), m_trailingEdge.end());
     return image;
@@ -209,7 +211,8 @@ std::optional<PixelFrame> Stitcher::splitPart() {
     }
 
     // The part takes the first `cut` rows; the rest of the strips become one strip. Each strip is
-    // released as soon as it has been copied, so memory peaks near one part, not two.
+    // released as soon as it has been copied (unless a copy of this stitcher still shares it), so memory
+    // peaks near one part, not two.
     PixelFrame part{m_width, cut, {}};
     const int64_t partBytes = cut * rowBytes();
     part.bytes.reserve(static_cast<size_t>(partBytes));
@@ -217,13 +220,13 @@ std::optional<PixelFrame> Stitcher::splitPart() {
     rest.reserve(static_cast<size_t>((m_height - cut) * rowBytes()) - m_trailingEdge.size());
     for (auto& strip : m_strips) {
         const auto intoPart = static_cast<int64_t>(
-            std::min<size_t>(strip.size(), static_cast<size_t>(partBytes) - part.bytes.size()));
-        part.bytes.insert(part.bytes.end(), strip.begin(), strip.begin() + intoPart);
-        rest.insert(rest.end(), strip.begin() + intoPart, strip.end());
-        std::vector<uint8_t>().swap(strip);
+            std::min<size_t>(strip->size(), static_cast<size_t>(partBytes) - part.bytes.size()));
+        part.bytes.insert(part.bytes.end(), strip->begin(), strip->begin() + intoPart);
+        rest.insert(rest.end(), strip->begin() + intoPart, strip->end());
+        strip.reset();
     }
     m_strips.clear();
-    m_strips.push_back(std::move(rest));
+    m_strips.push_back(std::make_shared<std::vector<uint8_t>>(std::move(rest)));
     m_height -= cut;
     m_committedTailRows.reset();
     m_awaitingOverlap = false;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -16,7 +17,8 @@ namespace Ferrowind {
 ///
 /// Each frame is aligned with the last stitched frame (or, failing that, with the end of the stitched image);
 /// when the content moved up by k rows, exactly those k new rows are appended. A value type: copies are
-/// independent. Used from one thread at a time.
+/// independent, and cheap, because they share the committed rows until either one changes them. Used from
+/// one thread at a time.
 ///
 /// Offsets: an offset d between an older frame ("from") and a newer one ("to") means row i + d of "from"
 /// shows what row i of "to" shows; positive when the content moved up.
@@ -103,7 +105,7 @@ private:
     int64_t m_height = 0;
     std::optional<FrameRows> m_anchorRows;
     std::optional<FrameRows> m_committedTailRows;
-    std::vector<std::vector<uint8_t>> m_strips;
+    std::vector<std::shared_ptr<std::vector<uint8_t>>> m_strips; // committed rows, shared by copies
     std::vector<uint8_t> m_trailingEdge;
     bool m_awaitingOverlap = false;
     bool m_hasAppended = false;

@@ -176,7 +176,9 @@ TEST(StitcherTest, StopsAtThePartHeightLimitAndContinuesInANewPart) {
     const auto part = next.splitPart();
     ASSERT_TRUE(part.has_value());
     EXPECT_EQ(next.ingest(pending), StitchUpdate::appended);
-    EXPECT_EQ(stitcher.height(), 1000); // the copy is independent
+    // The copy shares the original's rows but never changes them.
+    EXPECT_EQ(stitcher.height(), 1000);
+    EXPECT_TRUE(stitcher.image() == cutFrame(page, 0, 1000));
 
     // The first part and the new part's image together hold every row once.
     const auto rest = next.image();
@@ -186,6 +188,17 @@ TEST(StitcherTest, StopsAtThePartHeightLimitAndContinuesInANewPart) {
     joined.height += rest->height;
     joined.bytes.insert(joined.bytes.end(), rest->bytes.begin(), rest->bytes.end());
     EXPECT_TRUE(joined == cutFrame(page, 0, 1100));
+}
+
+TEST(StitcherTest, CopiesGrowIndependently) {
+    const PixelFrame page = makePage(320, 3000, 21);
+    Stitcher original = captureStitcher();
+    scroll(original, page, {0, 100}, 300);
+    Stitcher copy = original;
+    scroll(original, page, {200, 300}, 300);
+    scroll(copy, page, {150}, 300);
+    EXPECT_TRUE(original.image() == cutFrame(page, 0, 600));
+    EXPECT_TRUE(copy.image() == cutFrame(page, 0, 450));
 }
 
 TEST(StitcherTest, AFrameTallerThanThePartLimitStillStitches) {
