@@ -125,8 +125,8 @@ public:
     void dismissAlert();
 
     /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window,
-    /// as a finished selection does. Refused (absent) while another capture runs; otherwise the identifier
-    /// of the new capture.
+    /// as a finished selection does. The identifier of the new capture; absent when it could not begin
+    /// (another capture runs, no permission, the area is not inside one window; `alert` says why).
     std::optional<QUuid> captureScrollingArea(const QRectF& rect, uint32_t displayID,
                                               ScrollDirection direction);
 

@@ -158,9 +158,13 @@ void CaptureModel::autoScrollStep() {
     const auto windows = currentWindows();
     refreshTargetVisibility(windows);
 
+    const bool notches = m_services.scrollEvents.postsWholeNotches();
     // Lost overlap: nothing is posted until a frame matches again or the grace period ends.
     if (m_overlapDeadline) {
-        if (!target.isFrontWindow(windows, focus)) {
+        if (notches && run->notchesPosted > 0 && learnedNotchPoints(*run) == 0) {
+            // The first notches went too far to align with: every further notch would too.
+            interruptAutoScroll(unavailableText);
+        } else if (!target.isFrontWindow(windows, focus)) {
             interruptAutoScroll(returnToWindowText);
         } else if (m_services.scheduler.now() < *m_overlapDeadline) {
             waitBeforeNextStep(overlapCheckInterval);
@@ -193,7 +197,6 @@ void CaptureModel::autoScrollStep() {
         return;
     }
 
-    const bool notches = m_services.scrollEvents.postsWholeNotches();
     const double notchPoints = notches ? learnedNotchPoints(*run) : 0;
     if (notchPoints > run->span * largestNotchShare) {
         interruptAutoScroll(unavailableText);

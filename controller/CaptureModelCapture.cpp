@@ -65,11 +65,12 @@ bool CaptureModel::isCurrent(const QUuid& id) const {
 std::optional<QUuid> CaptureModel::captureScrollingArea(const QRectF& rect, uint32_t displayID,
                                                         ScrollDirection direction) {
     const std::optional<QUuid> id = begin(CapturePhase::starting, QStringLiteral("Starting capture…"));
-    if (id) {
-        setScrollDirection(direction);
-        startScrollingCapture(*id, rect, displayID);
+    if (!id) {
+        return std::nullopt;
     }
-    return id;
+    setScrollDirection(direction);
+    startScrollingCapture(*id, rect, displayID);
+    return m_captureID; // absent when the area could not be captured
 }
 
 void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, uint32_t displayID) {

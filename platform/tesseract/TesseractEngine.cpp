@@ -1,10 +1,13 @@
 #include "TesseractEngine.h"
+#include "DarkBackgrounds.h"
 #include "TesseractConfidence.h"
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -12,6 +15,15 @@
 namespace Ferrowind {
 
 namespace {
+
+/// Tesseract runs parts of its networks on OpenMP threads. The pipeline already reads tiles on threads of
+/// its own, and OpenMP's spinning helpers only compete with them (measured: recognition took 2.5 times as
+/// long). OMP_THREAD_LIMIT would say so, but OpenMP reads it once, when it is loaded, before main() runs.
+/// Allowing no active parallel level has the same effect and is a setting of the calling thread, so it is
+/// made on every thread right before Tesseract runs there.
+void runOpenMpRegionsOnThisThreadOnly() {
+    omp_set_max_active_levels(0);
+}
 
 /// Settings that can only be given when an engine starts. Raw readings switch every word list off, so that
 /// they report what the pixels show rather than the closest dictionary word.
@@ -65,9 +77,12 @@ std::vector<TextObservation> observationsOf(tesseract::ResultIterator& iterator,
     return observations;
 }
 
-/// A grey copy enlarged by `scale`: small screen text reads far better at twice its size.
+/// A grey copy with dark surroundings inverted, enlarged by `scale`: small screen text reads far better at
+/// twice its size.
 QImage prepared(const QImage& image, double scale) {
-    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    const int surroundings = DarkBackgrounds::defaultRadius * std::max(1, qRound(image.devicePixelRatio()));
+    const QImage grey =
+        DarkBackgrounds::inverted(image.convertToFormat(QImage::Format_Grayscale8), surroundings);
     if (scale == 1.0) {
         return grey;
     }
@@ -143,6 +158,7 @@ TextRecognizer::Observations TesseractEngine::read(const QImage& image, double s
             return unexpected(
                 TextRecognitionFailure::recognizer("The image could not be prepared for recognition."));
         }
+        runOpenMpRegionsOnThisThreadOnly();
         m_api->SetImage(pixels.constBits(), pixels.width(), pixels.height(), 1, int(pixels.bytesPerLine()));
         m_api->SetSourceResolution(int(screenResolution * scale));
         tesseract::ETEXT_DESC monitor;

@@ -76,7 +76,7 @@ CaptureModelFixture::~CaptureModelFixture() {
     QCoreApplication::sendPostedEvents();
 }
 
-void CaptureModelFixture::addBrowser(QRect bounds, PixelFrame page) {
+void CaptureModelFixture::addBrowser(QRect bounds, PixelFrame page, int notchPixels) {
     SimWindow window;
     window.windowID = browser;
     window.processID = browserProcess;
@@ -84,6 +84,7 @@ void CaptureModelFixture::addBrowser(QRect bounds, PixelFrame page) {
     window.title = "A long page";
     window.bounds = bounds;
     window.content = std::move(page);
+    window.notchPixels = notchPixels;
     m_desktop.addWindow(std::move(window));
 }
 

@@ -89,8 +89,8 @@ protected:
     CaptureModelFixture();
     ~CaptureModelFixture() override;
 
-    /// Puts a browser window showing `page` in front of everything.
-    void addBrowser(QRect bounds, PixelFrame page);
+    /// Puts a browser window showing `page` in front of everything; a wheel notch scrolls it `notchPixels`.
+    void addBrowser(QRect bounds, PixelFrame page, int notchPixels = 60);
     /// Creates the controller; the part limit is that of the stitcher unless given.
     void makeModel(int64_t partHeightLimit = Stitcher::maximumPartHeight);
     /// Starts a scrolling capture of an area of the screen and lets it settle.
