@@ -4,13 +4,15 @@ namespace Ferrowind {
 
 CaptureModel::CaptureModel(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
-    const Preferences& preferences = m_services.preferences;
-    m_scrollPace = preferences.value(PreferenceKey::autoScrollPace).toString() == QLatin1String("slow")
-                       ? ScrollPace::slow
-                       : ScrollPace::normal;
+    Preferences& preferences = m_services.preferences;
     m_ocrLanguages = preferences.value(PreferenceKey::ocrLanguages).toStringList();
-    m_recoveryEnabled = preferences.value(PreferenceKey::keepLastCaptureLocally).toBool();
-    m_includeStepNotesInPDF = preferences.value(PreferenceKey::includeStepNotesInPDF).toBool();
+    m_recoveryEnabled = readFlag(preferences, PreferenceKey::keepLastCaptureLocally);
+    // These two are written back at once, so that the store always holds their current values.
+    setScrollPace(preferences.value(PreferenceKey::autoScrollPace).toString() == QLatin1String("slow")
+                      ? ScrollPace::slow
+                      : ScrollPace::normal);
+    m_includeStepNotesInPDF = readFlag(preferences, PreferenceKey::includeStepNotesInPDF);
+    preferences.setValue(PreferenceKey::includeStepNotesInPDF, m_includeStepNotesInPDF);
 }
 
 CaptureModel::~CaptureModel() {

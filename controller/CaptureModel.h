@@ -9,7 +9,7 @@
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
 #include <controller/CapturePhase.h>
-#include <controller/Preferences.h>
+#include <persistence/Preferences.h>
 #include <controller/Scheduler.h>
 #include <controller/ScrollPace.h>
 

@@ -354,3 +354,26 @@ TEST_F(CaptureFlowTest, PreferencesAreReadAtConstructionAndThePaceIsStored) {
     makeModel();
     EXPECT_EQ(model().scrollPace(), ScrollPace::normal) << "anything but \"slow\" is normal";
 }
+
+TEST_F(CaptureFlowTest, PaceAndStepNotesAreWrittenBackAtConstruction) {
+    struct Case {
+        QVariant storedPace;
+        QVariant storedNotes;
+        QString pace;
+        bool notes;
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant(), "normal", false},
+        {"fast", "banana", "normal", false}, // unreadable values read as their defaults
+        {"slow", true, "slow", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pace.toStdString());
+        m_preferences.setValue("autoScrollPace", c.storedPace);
+        m_preferences.setValue("includeStepNotesInPDF", c.storedNotes);
+        makeModel();
+        EXPECT_EQ(m_preferences.value("autoScrollPace"), QVariant(c.pace));
+        EXPECT_EQ(m_preferences.value("includeStepNotesInPDF"), QVariant(c.notes));
+        EXPECT_EQ(model().includeStepNotesInPDF(), c.notes);
+    }
+}

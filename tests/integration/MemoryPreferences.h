@@ -1,6 +1,6 @@
 #pragma once
 
-#include <controller/Preferences.h>
+#include <persistence/Preferences.h>
 
 #include <QHash>
 

@@ -42,6 +42,7 @@ public:
         QRect rect; ///< of the coordinate image
         QStringList languages;
         std::optional<RecognitionLevel> level;
+        QImage image;
     };
 
     QStringList languages{QStringLiteral("en-US"), QStringLiteral("sv-SE")};
