@@ -8,6 +8,8 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/Clipboard.h>
+#include <controller/ExportDialogs.h>
 #include <controller/CapturePhase.h>
 #include <persistence/Preferences.h>
 #include <controller/Scheduler.h>
@@ -74,6 +76,8 @@ public:
         ScreenRecordingPermission& screenRecording;
         Preferences& preferences;
         Scheduler& scheduler;
+        Clipboard& clipboard;
+        ExportDialogs& dialogs;
         FrameSink::Options sinkOptions = {};
     };
 
@@ -152,6 +156,11 @@ public:
     /// Shows another part of the capture.
     void selectPart(int index);
 
+    /// Puts the shown part on the clipboard as PNG data.
+    void copy();
+    /// Asks where to save the shown part, then writes it as a PNG at full or half size.
+    void save(ScreenshotExport kind);
+
     /// Waits until no background step of this controller is running (their results may still be queued
     /// for the main thread).
     void waitForBackgroundSteps();
@@ -210,6 +219,10 @@ private:
     // Preview: CaptureModelPreview.cpp.
     void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
 
+    // Export: CaptureModelExport.cpp.
+    /// Whether the preview is still exactly this image (not a newer rendering).
+    bool stillShows(const QImage& image) const;
+
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
     void interruptAutoScroll(const QString& status);
@@ -260,6 +273,7 @@ private:
         assign(m_scrollDirection, value, &CaptureModel::scrollDirectionChanged);
     }
     void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
+    void setSaving(bool value) { assign(m_saving, value, &CaptureModel::savingChanged); }
     void setStatus(const QString& value) { assign(m_status, value, &CaptureModel::statusChanged); }
     void setPhase(CapturePhase value) { assign(m_phase, value, &CaptureModel::phaseChanged); }
     void setAlert(const QString& value) { assign(m_alert, value, &CaptureModel::alertChanged); }
@@ -287,6 +301,7 @@ private:
     ScrollPace m_scrollPace = ScrollPace::normal;
     bool m_isEditing = false;
     bool m_saving = false;
+    bool m_copying = false; // an image copy is being encoded; not published
     QStringList m_ocrLanguages;
     bool m_recoveryEnabled = false;
     bool m_includeStepNotesInPDF = false;

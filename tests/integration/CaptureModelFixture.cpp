@@ -98,6 +98,8 @@ void CaptureModelFixture::makeModel(int64_t partHeightLimit) {
                                                                     m_permission,
                                                                     m_preferences,
                                                                     m_scheduler,
+                                                                    m_clipboard,
+                                                                    m_dialogs,
                                                                     sinkOptions});
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ManualScheduler.h"
+#include "MemoryClipboard.h"
 #include "MemoryPreferences.h"
+#include "ScriptedExportDialogs.h"
 
 #include <controller/CaptureModel.h>
 #include <platform/sim/SimDesktop.h>
@@ -122,6 +124,8 @@ protected:
     SimScreenRecordingPermission m_permission;
     MemoryPreferences m_preferences;
     ManualScheduler m_scheduler;
+    MemoryClipboard m_clipboard;
+    ScriptedExportDialogs m_dialogs;
     QTemporaryDir m_partFolder;
     std::unique_ptr<CaptureModel> m_model;
     /// Every status text the controller showed, in order.

@@ -1,0 +1,87 @@
+// Copying and saving the shown part: encoding and writing run in the background, and their outcome is
+// shown only while it still describes what the user sees.
+#include "CaptureModel.h"
+
+#include <output/ScreenshotExport.h>
+
+#include <QSaveFile>
+
+namespace Ferrowind {
+
+namespace {
+
+/// Writes the bytes in place of `path` at once: a temporary file is renamed over it when complete.
+std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        return file.errorString();
+    }
+    return std::nullopt;
+}
+
+QString exportFailedText() {
+    return QString::fromStdString(CaptureFailure::exportFailed().message());
+}
+
+} // namespace
+
+bool CaptureModel::stillShows(const QImage& image) const {
+    return m_preview.cacheKey() == image.cacheKey();
+}
+
+void CaptureModel::copy() {
+    if (m_preview.isNull() || m_copying || m_isEditing) {
+        return;
+    }
+    m_copying = true;
+    const QImage image = m_preview;
+    inBackground([this, image]() -> std::function<void()> {
+        auto png = pngData(image);
+        return [this, image, png = std::move(png)] {
+            m_copying = false;
+            if (!png) {
+                setAlert(exportFailedText());
+            } else if (!stillShows(image) || m_isEditing) {
+                return; // the user has moved on; what was copied would not be what they see
+            } else if (!m_services.clipboard.setImage(*png, image)) {
+                setAlert(exportFailedText());
+            } else if (m_phase == CapturePhase::preview) {
+                setStatus(m_hasMultipleParts ? tr("Current part copied") : tr("Screenshot copied"));
+            }
+        };
+    });
+}
+
+void CaptureModel::save(ScreenshotExport kind) {
+    // The searchable PDF has a writer of its own; this saves the shown part as an image.
+    if (kind == ScreenshotExport::pdf || m_preview.isNull() || m_saving || m_isEditing) {
+        return;
+    }
+    setSaving(true);
+    const QImage image = m_preview;
+    const QString name = defaultFileName(kind, m_selectedPartIndex + 1, m_hasMultipleParts);
+    m_services.dialogs.chooseFile(kind, name, [this, kind, image](std::optional<QString> path) {
+        if (!path) {
+            setSaving(false);
+            return;
+        }
+        inBackground([this, kind, image, path = *path]() -> std::function<void()> {
+            std::optional<QString> failure;
+            if (const auto data = imageExportData(kind, image)) {
+                failure = writeFileAtomically(path, *data);
+            } else {
+                failure = exportFailedText();
+            }
+            return [this, image, failure] {
+                if (failure) {
+                    setAlert(*failure);
+                } else if (stillShows(image) && m_phase == CapturePhase::preview) {
+                    setStatus(m_hasMultipleParts ? tr("Current part saved as PNG") : tr("PNG saved"));
+                }
+                setSaving(false);
+            };
+        });
+    });
+}
+
+} // namespace Ferrowind
