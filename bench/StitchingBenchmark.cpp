@@ -55,6 +55,10 @@ void BM_StitcherIngest(benchmark::State& state, int64_t width, int64_t height) {
     PixelFrame frame = cutFrame(page, 0, height);
     const auto frameBytes = static_cast<size_t>(width * height * 4);
     Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    // One whole capture first, so that the allocator holds the memory a capture needs.
+    for (int64_t top = 0; top < framesPerCapture; ++top) {
+        stitcher.ingest(cutFrame(page, top * scrollStep, height));
+    }
     int64_t next = framesPerCapture;
     for (auto _ : state) {
         state.PauseTiming();
