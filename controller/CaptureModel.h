@@ -8,12 +8,13 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
-#include <controller/Clipboard.h>
-#include <controller/ExportDialogs.h>
 #include <controller/CapturePhase.h>
 #include <persistence/Preferences.h>
 #include <controller/Scheduler.h>
 #include <controller/ScrollPace.h>
+#include <document/PartEdits.h>
+#include <document/ScreenshotDocument.h>
+#include <document/ScreenshotEditHistory.h>
 
 #include <QImage>
 #include <QObject>
@@ -55,6 +56,7 @@ class CaptureModel : public QObject {
     Q_PROPERTY(Ferrowind::ScrollPace scrollPace READ scrollPace WRITE setScrollPace NOTIFY scrollPaceChanged)
     Q_PROPERTY(bool isEditing READ isEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    Q_PROPERTY(QUuid textRevision READ textRevision NOTIFY textRevisionChanged)
     Q_PROPERTY(QStringList ocrLanguages READ ocrLanguages NOTIFY ocrLanguagesChanged)
     Q_PROPERTY(bool recoveryEnabled READ recoveryEnabled NOTIFY recoveryEnabledChanged)
     Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF NOTIFY includeStepNotesInPDFChanged)
@@ -76,8 +78,6 @@ public:
         ScreenRecordingPermission& screenRecording;
         Preferences& preferences;
         Scheduler& scheduler;
-        Clipboard& clipboard;
-        ExportDialogs& dialogs;
         FrameSink::Options sinkOptions = {};
     };
 
@@ -107,6 +107,8 @@ public:
     ScrollPace scrollPace() const { return m_scrollPace; }
     bool isEditing() const { return m_isEditing; }
     bool saving() const { return m_saving; }
+    /// Renewed whenever the edits change: work on text started under an older value is stale.
+    QUuid textRevision() const { return m_textRevision; }
     const QStringList& ocrLanguages() const { return m_ocrLanguages; }
     bool recoveryEnabled() const { return m_recoveryEnabled; }
     bool includeStepNotesInPDF() const { return m_includeStepNotesInPDF; }
@@ -156,10 +158,27 @@ public:
     /// Shows another part of the capture.
     void selectPart(int index);
 
-    /// Puts the shown part on the clipboard as PNG data.
-    void copy();
-    /// Asks where to save the shown part, then writes it as a PNG at full or half size.
-    void save(ScreenshotExport kind);
+    // Edits: CaptureModelEdits.cpp. They change the shown part (the part of `selectedPartIndex`); every
+    // change that takes effect is one step of the capture's undo history. While an edit is being installed
+    // (`isEditing`), while saving and outside the preview, further edits are dropped, not queued.
+    const PartEdits& partEdits() const { return m_partEdits; }
+    const ScreenshotEditHistory& editHistory() const { return m_editHistory; }
+    /// The annotations of the shown part, in drawing order.
+    std::vector<ScreenshotAnnotation> annotations() const;
+    /// Adds an edit; a crop goes to `setCrop`, and a mark of older versions is stored as an annotation.
+    void apply(const ScreenshotEdit& edit);
+    /// Sets the crop (source pixels, expanded to whole pixels and kept inside the image) or clears it. A crop
+    /// of the whole image clears it; one entirely outside the image is ignored.
+    void setCrop(const std::optional<QRectF>& rect);
+    /// Replaces the annotation with the same id, in its place in the drawing order.
+    void replaceAnnotation(const ScreenshotAnnotation& annotation);
+    /// Removes an annotation; a deleted step leaves no gap in its sequence.
+    void deleteAnnotation(const QUuid& id);
+    /// Adds a numbered step, shifting the later steps of its sequence; `acrossParts` numbers the sequence
+    /// through every part.
+    void insertStep(const ScreenshotAnnotation& step, int start, bool acrossParts);
+    void undoEdit();
+    void redoEdit();
 
     /// Waits until no background step of this controller is running (their results may still be queued
     /// for the main thread).
@@ -188,6 +207,11 @@ signals:
     void statusChanged();
     void phaseChanged();
     void alertChanged();
+    void textRevisionChanged();
+    /// The edits, the shown part's document or the undo history changed.
+    void editsChanged();
+    /// The edits changed in a way the recovery copy should keep.
+    void recoveryCopyRequested();
     /// One of `canFinish`, `canAutoScroll`, `finishButtonTitle` or `canExportImage` may have changed.
     void derivedStateChanged();
 
@@ -219,9 +243,26 @@ private:
     // Preview: CaptureModelPreview.cpp.
     void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
 
-    // Export: CaptureModelExport.cpp.
-    /// Whether the preview is still exactly this image (not a newer rendering).
-    bool stillShows(const QImage& image) const;
+    // Edits: CaptureModelEdits.cpp.
+    /// A part as the preview shows it: the document and its rendering.
+    struct RenderedPart {
+        ScreenshotDocument document;
+        QImage image;
+    };
+    /// Loads and renders a part with its edits, off the main thread; fails with the alert text.
+    static Expected<RenderedPart, QString> renderedPart(const CapturedPart& part,
+                                                        std::vector<ScreenshotEdit> edits);
+    /// Starts the editing of a newly shown capture: no edits and no history.
+    void startEditing(const QImage& firstImage);
+    void showDocument(ScreenshotDocument document);
+    /// Records the current edits for undo and installs `edits`; nothing happens when they are the same.
+    void commitEdits(const PartEdits& edits);
+    /// The single path by which edits and history change: checks the state, renders the shown part in the
+    /// background when it changed, then installs both at once. Refused states leave everything as it was.
+    void installEdits(PartEdits edits, ScreenshotEditHistory history);
+    void completeInstall(const ScreenshotEditHistory::Change& change, const std::optional<QImage>& rendered);
+    /// The position in the shown part's list of the first annotation with this id.
+    std::optional<std::size_t> annotationIndex(const QUuid& id) const;
 
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
@@ -273,11 +314,13 @@ private:
         assign(m_scrollDirection, value, &CaptureModel::scrollDirectionChanged);
     }
     void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
-    void setSaving(bool value) { assign(m_saving, value, &CaptureModel::savingChanged); }
     void setStatus(const QString& value) { assign(m_status, value, &CaptureModel::statusChanged); }
     void setPhase(CapturePhase value) { assign(m_phase, value, &CaptureModel::phaseChanged); }
     void setAlert(const QString& value) { assign(m_alert, value, &CaptureModel::alertChanged); }
     void setPreviewID(const QUuid& value) { assign(m_previewID, value, &CaptureModel::previewIDChanged); }
+    void setTextRevision(const QUuid& value) {
+        assign(m_textRevision, value, &CaptureModel::textRevisionChanged);
+    }
     void setStalledForContent(bool value) {
         assign(m_stalledForContent, value, &CaptureModel::derivedStateChanged);
     }
@@ -301,7 +344,7 @@ private:
     ScrollPace m_scrollPace = ScrollPace::normal;
     bool m_isEditing = false;
     bool m_saving = false;
-    bool m_copying = false; // an image copy is being encoded; not published
+    QUuid m_textRevision = QUuid::createUuid();
     QStringList m_ocrLanguages;
     bool m_recoveryEnabled = false;
     bool m_includeStepNotesInPDF = false;
@@ -328,6 +371,10 @@ private:
     // The capture shown.
     std::optional<CapturedScreenshot> m_capturedScreenshot;
     ScrollDirection m_captureDirection = ScrollDirection::down;
+    /// The shown part: its source image and its edits (those of `m_partEdits` for it).
+    std::optional<ScreenshotDocument> m_document;
+    PartEdits m_partEdits;
+    ScreenshotEditHistory m_editHistory;
 
     QThreadPool m_background;
 };

@@ -7,6 +7,7 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     const bool multipleParts = screenshot.parts.size() > 1;
     m_capturedScreenshot = std::move(screenshot);
     m_captureDirection = direction;
+    startEditing(firstImage);
     setSelectedPartIndex(0);
     setHasMultipleParts(multipleParts);
     setPreviewID(QUuid::createUuid());
@@ -29,16 +30,18 @@ void CaptureModel::selectPart(int index) {
     // While this is set no capture can begin, so the part still belongs to the capture shown when it loads.
     setIsEditing(true);
     const CapturedPart part = m_capturedScreenshot->parts[static_cast<size_t>(index)];
-    inBackground([this, part, index]() -> std::function<void()> {
-        const Expected<QImage, CaptureFailure> image = part.loadImage();
-        return [this, image, index] {
-            if (image) {
+    const std::vector<ScreenshotEdit> edits = editsOfPart(m_partEdits, index);
+    inBackground([this, part, edits, index]() -> std::function<void()> {
+        const Expected<RenderedPart, QString> shown = renderedPart(part, edits);
+        return [this, shown, index] {
+            if (shown) {
+                showDocument(shown->document);
                 setSelectedPartIndex(index);
                 setStatus(QString());
                 setPreviewID(QUuid::createUuid());
-                updatePreview(*image);
+                updatePreview(shown->image);
             } else {
-                setAlert(QString::fromStdString(image.error().message()));
+                setAlert(shown.error());
             }
             setIsEditing(false);
         };

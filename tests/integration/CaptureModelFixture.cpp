@@ -3,6 +3,7 @@
 #include <platform/sim/SimFrameStream.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cstring>
@@ -15,7 +16,11 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "integration_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    // Rendering edits draws text, which needs a GUI application; the offscreen platform needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    static QGuiApplication application(argc, argv);
 }
 
 } // namespace

@@ -1,0 +1,222 @@
+#include "CaptureModel.h"
+
+#include <document/PixelGeometry.h>
+#include <document/ScreenshotStepSequence.h>
+
+namespace Ferrowind {
+
+namespace {
+
+const ScreenshotAnnotation* annotationOf(const ScreenshotEdit& edit) {
+    const auto* annotation = std::get_if<ScreenshotEdit::Annotation>(&edit.value);
+    return annotation ? &annotation->annotation : nullptr;
+}
+
+bool isCrop(const ScreenshotEdit& edit) {
+    return std::holds_alternative<ScreenshotEdit::Crop>(edit.value);
+}
+
+} // namespace
+
+std::vector<ScreenshotAnnotation> CaptureModel::annotations() const {
+    std::vector<ScreenshotAnnotation> annotations;
+    if (!m_document) {
+        return annotations;
+    }
+    for (const ScreenshotEdit& edit : m_document->edits) {
+        if (const ScreenshotAnnotation* annotation = annotationOf(edit)) {
+            annotations.push_back(*annotation);
+        }
+    }
+    return annotations;
+}
+
+void CaptureModel::apply(const ScreenshotEdit& edit) {
+    if (const auto* crop = std::get_if<ScreenshotEdit::Crop>(&edit.value)) {
+        setCrop(crop->rect);
+        return;
+    }
+    // Marks of older versions are stored as the annotations they look like, so that they can be edited.
+    const double scale = m_document ? m_document->legacyScale() : ScreenshotDocument().legacyScale();
+    const std::optional<ScreenshotAnnotation> converted = edit.editableAnnotation(scale);
+    PartEdits edits = m_partEdits;
+    edits[m_selectedPartIndex].push_back(converted ? ScreenshotEdit{ScreenshotEdit::Annotation{*converted}}
+                                                   : edit);
+    commitEdits(edits);
+}
+
+void CaptureModel::setCrop(const std::optional<QRectF>& rect) {
+    if (!m_document) {
+        return;
+    }
+    std::vector<ScreenshotEdit> list = editsOfPart(m_partEdits, m_selectedPartIndex);
+    std::erase_if(list, isCrop);
+    if (rect) {
+        const QRectF wholeImage(QPointF(0, 0), QSizeF(m_document->original.size()));
+        const QRectF kept = expandedToWholePixels(*rect).intersected(wholeImage);
+        if (!isUsable(kept)) {
+            return;
+        }
+        // Cropping to the whole image only clears the crop there was.
+        if (kept != wholeImage) {
+            list.push_back({ScreenshotEdit::Crop{kept}});
+        }
+    }
+    PartEdits edits = m_partEdits;
+    setEditsOfPart(edits, m_selectedPartIndex, std::move(list));
+    commitEdits(edits);
+}
+
+void CaptureModel::replaceAnnotation(const ScreenshotAnnotation& annotation) {
+    const std::optional<std::size_t> index = annotationIndex(annotation.id);
+    if (!index) {
+        return;
+    }
+    PartEdits edits = m_partEdits;
+    edits.at(m_selectedPartIndex).at(*index) = {ScreenshotEdit::Annotation{annotation}};
+    commitEdits(edits);
+}
+
+void CaptureModel::deleteAnnotation(const QUuid& id) {
+    const std::optional<std::size_t> index = annotationIndex(id);
+    if (!index) {
+        return;
+    }
+    std::vector<ScreenshotEdit> list = m_partEdits.at(m_selectedPartIndex);
+    const ScreenshotAnnotation removed = *annotationOf(list[*index]);
+    list.erase(list.begin() + std::ptrdiff_t(*index));
+    PartEdits edits = m_partEdits;
+    setEditsOfPart(edits, m_selectedPartIndex, std::move(list));
+    // The default sequence is numbered within each part; a named series runs on through every part.
+    if (const auto* step = std::get_if<ScreenshotAnnotation::Step>(&removed.kind.value)) {
+        const ScreenshotStepSequence sequence{m_selectedPartIndex, step->series, step->series.has_value()};
+        sequence.closingGap(step->number, edits);
+    }
+    commitEdits(edits);
+}
+
+void CaptureModel::insertStep(const ScreenshotAnnotation& step, int start, bool acrossParts) {
+    const auto* payload = std::get_if<ScreenshotAnnotation::Step>(&step.kind.value);
+    const ScreenshotStepSequence sequence{m_selectedPartIndex, payload ? payload->series : std::nullopt,
+                                          acrossParts};
+    PartEdits edits = m_partEdits;
+    sequence.inserting(step, start, edits);
+    commitEdits(edits);
+}
+
+void CaptureModel::undoEdit() {
+    if (std::optional<ScreenshotEditHistory::Change> change = m_editHistory.undoing(m_partEdits)) {
+        installEdits(std::move(change->edits), std::move(change->history));
+    }
+}
+
+void CaptureModel::redoEdit() {
+    if (std::optional<ScreenshotEditHistory::Change> change = m_editHistory.redoing(m_partEdits)) {
+        installEdits(std::move(change->edits), std::move(change->history));
+    }
+}
+
+Expected<CaptureModel::RenderedPart, QString> CaptureModel::renderedPart(const CapturedPart& part,
+                                                                         std::vector<ScreenshotEdit> edits) {
+    Expected<QImage, CaptureFailure> image = part.loadImage();
+    if (!image) {
+        return unexpected(QString::fromStdString(image.error().message()));
+    }
+    ScreenshotDocument document{std::move(image).value(), std::move(edits)};
+    Expected<QImage, RenderFailure> rendered = document.render();
+    if (!rendered) {
+        return unexpected(message(rendered.error()));
+    }
+    return RenderedPart{std::move(document), std::move(rendered).value()};
+}
+
+void CaptureModel::startEditing(const QImage& firstImage) {
+    m_partEdits.clear();
+    m_editHistory = ScreenshotEditHistory();
+    setTextRevision(QUuid::createUuid());
+    showDocument({firstImage, {}});
+}
+
+void CaptureModel::showDocument(ScreenshotDocument document) {
+    m_document = std::move(document);
+    emit editsChanged();
+}
+
+void CaptureModel::commitEdits(const PartEdits& edits) {
+    if (edits == m_partEdits) {
+        return;
+    }
+    installEdits(edits, m_editHistory.recording(m_partEdits));
+}
+
+void CaptureModel::installEdits(PartEdits edits, ScreenshotEditHistory history) {
+    if (!m_document || m_isEditing || m_saving || m_phase != CapturePhase::preview) {
+        return;
+    }
+    const int part = m_selectedPartIndex;
+    std::vector<ScreenshotEdit> shownEdits = editsOfPart(edits, part);
+    const bool shownPartChanged = changedParts(m_partEdits, edits).contains(part);
+    if (shownPartChanged &&
+        ScreenshotDocument::layout(m_document->original.size(), shownEdits).regions().empty()) {
+        setStatus(QStringLiteral("Keep at least one pixel of the screenshot"));
+        return;
+    }
+    // Set before the render starts and cleared on every way out, so at most one install is ever in flight
+    // and nothing else (another edit, another part, a new capture) can change what it replaces.
+    setIsEditing(true);
+    const ScreenshotEditHistory::Change change{std::move(edits), std::move(history)};
+    if (!shownPartChanged) {
+        completeInstall(change, std::nullopt);
+        return;
+    }
+    const ScreenshotDocument shown{m_document->original, std::move(shownEdits)};
+    inBackground([this, shown, change]() -> std::function<void()> {
+        Expected<QImage, RenderFailure> rendered = shown.render();
+        return [this, change, rendered = std::move(rendered)] {
+            if (!rendered) {
+                setAlert(QStringLiteral("Couldn’t apply the edit. ") + message(rendered.error()));
+                setIsEditing(false);
+                return;
+            }
+            completeInstall(change, rendered.value());
+        };
+    });
+}
+
+void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
+                                   const std::optional<QImage>& rendered) {
+    const QSize sourceSize = m_document->original.size();
+    std::vector<ScreenshotEdit> shownEdits = editsOfPart(change.edits, m_selectedPartIndex);
+    const bool layoutChanged = ScreenshotDocument::layout(sourceSize, shownEdits) !=
+                               ScreenshotDocument::layout(sourceSize, m_document->edits);
+    m_partEdits = change.edits;
+    m_editHistory = change.history;
+    showDocument({m_document->original, std::move(shownEdits)});
+    setTextRevision(QUuid::createUuid());
+    if (layoutChanged) {
+        setPreviewID(QUuid::createUuid());
+    }
+    setStatus(QString());
+    if (rendered) {
+        updatePreview(*rendered);
+    }
+    emit recoveryCopyRequested();
+    setIsEditing(false);
+}
+
+std::optional<std::size_t> CaptureModel::annotationIndex(const QUuid& id) const {
+    const auto found = m_partEdits.find(m_selectedPartIndex);
+    if (found == m_partEdits.end()) {
+        return std::nullopt;
+    }
+    const std::vector<ScreenshotEdit>& list = found->second;
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        const ScreenshotAnnotation* annotation = annotationOf(list[index]);
+        if (annotation && annotation->id == id) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace Ferrowind
