@@ -8,6 +8,8 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/Clipboard.h>
+#include <controller/ExportDialogs.h>
 #include <controller/CapturePhase.h>
 #include <persistence/Preferences.h>
 #include <controller/Scheduler.h>
@@ -78,6 +80,8 @@ public:
         ScreenRecordingPermission& screenRecording;
         Preferences& preferences;
         Scheduler& scheduler;
+        Clipboard& clipboard;
+        ExportDialogs& dialogs;
         FrameSink::Options sinkOptions = {};
     };
 
@@ -180,6 +184,13 @@ public:
     void undoEdit();
     void redoEdit();
 
+    /// Puts the shown part on the clipboard as PNG data.
+    void copy();
+    /// Asks where to save the shown part, then writes it as a PNG at full or half size.
+    void save(ScreenshotExport kind);
+    /// Asks for a folder, then creates in it a folder of every part as a PNG, in reading order.
+    void saveAllPartsAsPNGs();
+
     /// Waits until no background step of this controller is running (their results may still be queued
     /// for the main thread).
     void waitForBackgroundSteps();
@@ -264,6 +275,10 @@ private:
     /// The position in the shown part's list of the first annotation with this id.
     std::optional<std::size_t> annotationIndex(const QUuid& id) const;
 
+    // Export: CaptureModelExport.cpp.
+    /// Whether the preview is still exactly this image (not a newer rendering).
+    bool stillShows(const QImage& image) const;
+
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
     void interruptAutoScroll(const QString& status);
@@ -314,6 +329,7 @@ private:
         assign(m_scrollDirection, value, &CaptureModel::scrollDirectionChanged);
     }
     void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
+    void setSaving(bool value) { assign(m_saving, value, &CaptureModel::savingChanged); }
     void setStatus(const QString& value) { assign(m_status, value, &CaptureModel::statusChanged); }
     void setPhase(CapturePhase value) { assign(m_phase, value, &CaptureModel::phaseChanged); }
     void setAlert(const QString& value) { assign(m_alert, value, &CaptureModel::alertChanged); }
@@ -344,6 +360,7 @@ private:
     ScrollPace m_scrollPace = ScrollPace::normal;
     bool m_isEditing = false;
     bool m_saving = false;
+    bool m_copying = false; // an image copy is being encoded; not published
     QUuid m_textRevision = QUuid::createUuid();
     QStringList m_ocrLanguages;
     bool m_recoveryEnabled = false;

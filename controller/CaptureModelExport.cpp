@@ -2,6 +2,8 @@
 // shown only while it still describes what the user sees.
 #include "CaptureModel.h"
 
+#include <output/CaptureRenderState.h>
+#include <output/ExportNameStamp.h>
 #include <output/ScreenshotExport.h>
 
 #include <QSaveFile>
@@ -82,6 +84,34 @@ void CaptureModel::save(ScreenshotExport kind) {
             };
         });
     });
+}
+
+void CaptureModel::saveAllPartsAsPNGs() {
+    if (!canExportImage() || m_saving || !m_hasMultipleParts || !m_capturedScreenshot) {
+        return;
+    }
+    CaptureRenderState state{*m_capturedScreenshot, m_partEdits};
+    setSaving(true);
+    m_services.dialogs.chooseFolder(
+        tr("Save All Parts as PNGs"),
+        tr("Choose where to create a folder containing the PNGs in reading order."), tr("Choose"),
+        [this, state = std::move(state)](std::optional<QString> folder) {
+            if (!folder) {
+                setSaving(false);
+                return;
+            }
+            inBackground([this, state, folder = *folder]() -> std::function<void()> {
+                const auto written = state.writeParts(folder, exportNameStamp());
+                return [this, written] {
+                    if (written) {
+                        setStatus(tr("All parts saved as PNGs"));
+                    } else {
+                        setAlert(QString::fromStdString(written.error().message()));
+                    }
+                    setSaving(false);
+                };
+            });
+        });
 }
 
 } // namespace Ferrowind

@@ -9,6 +9,7 @@
 
 using namespace Ferrowind;
 using namespace Ferrowind::Testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -98,6 +99,71 @@ TEST_F(ExportTest, CancellingOrFailingASaveEndsIt) {
     EXPECT_FALSE(model().saving());
     EXPECT_NE(model().alert(), "");
     EXPECT_EQ(model().status(), "");
+}
+
+TEST_F(ExportTest, SaveAllPartsIsOnlyForSeveralParts) {
+    model().saveAllPartsAsPNGs();
+    EXPECT_FALSE(model().saving());
+    EXPECT_FALSE(m_dialogs.isOpen());
+}
+
+/// A capture of two parts, the second cropped, shown in the preview.
+class MultiPartExportTest : public CaptureModelFixture {
+protected:
+    MultiPartExportTest() {
+        addBrowser(browserBounds, makePage(320, 1500, 7));
+        makeModel(900);
+        startCaptureWithFirstFrame(captureArea);
+        model().toggleAutoScroll();
+        advance(5s);
+        model().beginNextPart();
+        settle();
+        model().toggleAutoScroll();
+        advance(6s);
+        finish();
+    }
+
+    QTemporaryDir m_saveFolder;
+};
+
+TEST_F(MultiPartExportTest, SaveAllPartsWritesAFolderOfPartsWithTheirEdits) {
+    ASSERT_TRUE(model().hasMultipleParts());
+    model().selectPart(1);
+    settle();
+    model().setCrop(QRectF(0, 0, 50, 40));
+    settle();
+    ASSERT_FALSE(model().partEdits().empty());
+
+    model().saveAllPartsAsPNGs();
+    ASSERT_TRUE(m_dialogs.isOpen());
+    EXPECT_EQ(m_dialogs.proposedNames.back(), "Save All Parts as PNGs");
+    m_dialogs.answer(m_saveFolder.path());
+    settle();
+    EXPECT_FALSE(model().saving());
+    EXPECT_EQ(model().status(), "All parts saved as PNGs");
+
+    const QStringList folders =
+        QDir(m_saveFolder.path()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_EQ(folders.size(), 1) << "only the finished folder, no staging folder";
+    EXPECT_TRUE(folders.front().startsWith("Ferrowind "));
+    const QDir folder(QDir(m_saveFolder.path()).filePath(folders.front()));
+    EXPECT_EQ(folder.entryList(QDir::Files), (QStringList{"Part 0001.png", "Part 0002.png"}));
+    const auto first = PngCodec::pixelSize(folder.filePath("Part 0001.png"));
+    const auto second = PngCodec::pixelSize(folder.filePath("Part 0002.png"));
+    ASSERT_TRUE(first.hasValue() && second.hasValue());
+    EXPECT_EQ(*first, model().capturedScreenshot()->parts[0].pixelSize().value());
+    EXPECT_EQ(*second, QSize(50, 40));
+}
+
+TEST_F(MultiPartExportTest, CopyAndSaveTellThatOnlyThePartWasExported) {
+    model().copy();
+    settle();
+    EXPECT_EQ(model().status(), "Current part copied");
+    model().save(ScreenshotExport::halfSizePNG);
+    EXPECT_EQ(m_dialogs.proposedNames.back(), "Part 1 Screenshot (50%).png");
+    m_dialogs.answer(m_saveFolder.filePath("half.png"));
+    settle();
+    EXPECT_EQ(model().status(), "Current part saved as PNG");
 }
 
 } // namespace
