@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,20 @@ struct ClearOnExit {
     }
 };
 
+/// Tesseract keeps the dictionaries of every engine in one cache for the whole process, emptied only on
+/// request. Engines start and end under this lock, and the last one to end empties the cache, so that the
+/// dictionaries go when no engine is left and never while one still reads them.
+std::mutex engineLifetimes;
+int liveEngines = 0;
+
+/// Ends an engine; the caller holds `engineLifetimes`.
+void endEngine(tesseract::TessBaseAPI& api) {
+    api.End();
+    if (liveEngines == 0) {
+        tesseract::TessBaseAPI::ClearPersistentCache();
+    }
+}
+
 bool stopRequested(void* token, int) {
     return static_cast<const std::stop_token*>(token)->stop_requested();
 }
@@ -118,14 +133,17 @@ TesseractEngine::create(const QString& dataPath, const TesseractEngineSettings& 
         // Tesseract's own diagnostics would go to standard error.
         api->SetVariable("debug_file", "/dev/null");
         const std::string path = dataPath.toStdString();
+        const std::lock_guard lock(engineLifetimes);
         if (api->Init(path.c_str(), settings.languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
                       &values, false) != 0) {
+            endEngine(*api);
             return unexpected(TextRecognitionFailure::recognizer("Tesseract could not load the languages \"" +
                                                                  settings.languages + "\" from " + path));
         }
         api->SetPageSegMode(settings.segmentation == TesseractEngineSettings::Segmentation::sparseText
                                 ? tesseract::PSM_SPARSE_TEXT
                                 : tesseract::PSM_SINGLE_LINE);
+        ++liveEngines;
         return std::unique_ptr<TesseractEngine>(new TesseractEngine(std::move(api)));
     } catch (const std::exception& error) {
         return unexpected(
@@ -139,7 +157,9 @@ TesseractEngine::TesseractEngine(std::unique_ptr<tesseract::TessBaseAPI> api) : 
 
 TesseractEngine::~TesseractEngine() {
     try {
-        m_api->End();
+        const std::lock_guard lock(engineLifetimes);
+        --liveEngines;
+        endEngine(*m_api);
     } catch (...) {
         // Nothing can be done about a failure while shutting an engine down.
     }

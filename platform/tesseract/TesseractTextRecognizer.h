@@ -9,7 +9,8 @@ namespace Ferrowind {
 /// The text recognizer over Tesseract 5 (LSTM). Tiles are read with sparse-text segmentation and the
 /// dictionaries of their languages; single-line re-reads with single-line segmentation, raw ones without
 /// dictionaries. Screen text is enlarged before reading (twice for a 1× image, judged by the image's
-/// device pixel ratio) and every box is mapped back to the image's own pixels. Thread-safe.
+/// device pixel ratio) and every box is mapped back to the image's own pixels. Thread-safe. Destroy it
+/// before main() returns: its engines end in Tesseract's dictionary cache, a static object of the library.
 class TesseractTextRecognizer : public TextRecognizer {
 public:
     /// `dataPath`: the folder of traineddata files. `userLanguages`: BCP 47 identifiers of the user's

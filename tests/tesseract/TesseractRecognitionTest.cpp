@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace Ferrowind {
 namespace {
 
@@ -12,16 +14,23 @@ using ScreenshotText::Line;
 using Testing::TextScreenshot;
 using Testing::TextScreenshotStyle;
 
-/// One recognizer for the whole binary: engines load their models once and are reused, as in the app.
+/// One recognizer for all these tests: engines load their models once and are reused, as in the app. It ends
+/// with the suite, before the process's static objects, among them Tesseract's dictionary cache.
 struct TesseractFixture : testing::Test {
-    static const TesseractTextRecognizer& recognizer() {
-        static const TesseractTextRecognizer instance;
-        return instance;
+    static void SetUpTestSuite() {
+        s_recognizer = std::make_unique<TesseractTextRecognizer>();
+        s_identifier = std::make_unique<TextCatLanguageIdentifier>();
     }
-    static const TextCatLanguageIdentifier& identifier() {
-        static const TextCatLanguageIdentifier instance;
-        return instance;
+    static void TearDownTestSuite() {
+        s_recognizer.reset();
+        s_identifier.reset();
     }
+    static const TesseractTextRecognizer& recognizer() { return *s_recognizer; }
+    static const TextCatLanguageIdentifier& identifier() { return *s_identifier; }
+
+    static inline std::unique_ptr<TesseractTextRecognizer> s_recognizer;
+    static inline std::unique_ptr<TextCatLanguageIdentifier> s_identifier;
+
     static std::vector<Line> recognise(const QImage& image, const QStringList& languages = {}) {
         const auto lines =
             ScreenshotText::lines(image, languages, TextRecognitionContext{recognizer(), identifier(), {}});
