@@ -7,20 +7,6 @@ namespace Ferrowind {
 
 namespace {
 
-Expected<CaptureDisplay, CaptureError> findDisplay(ScreenGrabber& grabber, uint32_t displayID) {
-    auto displays = grabber.displays();
-    if (!displays) {
-        return unexpected(displays.error());
-    }
-    const auto found =
-        std::find_if(displays->begin(), displays->end(),
-                     [displayID](const CaptureDisplay& display) { return display.displayID == displayID; });
-    if (found == displays->end()) {
-        return unexpected(CaptureFailure::displayUnavailable());
-    }
-    return *found;
-}
-
 Expected<WindowInfo, CaptureError> findWindow(WindowList& windows, WindowID windowID) {
     auto all = windows.windows();
     if (!all) {
@@ -36,17 +22,26 @@ Expected<WindowInfo, CaptureError> findWindow(WindowList& windows, WindowID wind
 }
 
 /// The area in the native pixel space of window bounds.
-QRectF nativeRect(const QRectF& rect, const CaptureDisplay& display) {
-    return QRectF(display.nativeOrigin.x() + (rect.x() - display.frame.x()) * display.scale,
-                  display.nativeOrigin.y() + (rect.y() - display.frame.y()) * display.scale,
-                  rect.width() * display.scale, rect.height() * display.scale);
-}
-
 bool isPositiveAndFinite(double value) {
     return std::isfinite(value) && value > 0;
 }
 
 } // namespace
+
+Expected<CaptureDisplay, CaptureError> CaptureSession::findDisplay(ScreenGrabber& grabber,
+                                                                   uint32_t displayID) {
+    auto displays = grabber.displays();
+    if (!displays) {
+        return unexpected(displays.error());
+    }
+    const auto found =
+        std::find_if(displays->begin(), displays->end(),
+                     [displayID](const CaptureDisplay& display) { return display.displayID == displayID; });
+    if (found == displays->end()) {
+        return unexpected(CaptureFailure::displayUnavailable());
+    }
+    return *found;
+}
 
 Expected<StreamConfiguration, CaptureFailure> CaptureSession::configuration(int64_t width, int64_t height,
                                                                             bool streaming) {
@@ -85,7 +80,7 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
         if (!window) {
             return unexpected(window.error());
         }
-        if (!screenFrame.contains(rect) || !QRectF(window->bounds).contains(nativeRect(rect, *display))) {
+        if (!screenFrame.contains(rect) || !QRectF(window->bounds).contains(display->nativeRect(rect))) {
             return unexpected(CaptureFailure::areaOutsideWindow());
         }
         filter.includedWindow = targetWindow;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 
 #include <memory>
 #include <vector>
@@ -22,6 +23,13 @@ struct CaptureDisplay {
     QRect frame;
     double scale = 1;
     QPoint nativeOrigin;
+
+    /// A rectangle of global logical coordinates in the backend's native pixels.
+    QRectF nativeRect(const QRectF& rect) const {
+        return QRectF(nativeOrigin.x() + (rect.x() - frame.x()) * scale,
+                      nativeOrigin.y() + (rect.y() - frame.y()) * scale, rect.width() * scale,
+                      rect.height() * scale);
+    }
 
     bool operator==(const CaptureDisplay&) const = default;
 };

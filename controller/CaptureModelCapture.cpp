@@ -9,27 +9,6 @@ namespace {
 const QString takeScreenshotFallback = QStringLiteral("Couldn’t take the screenshot. Try again.");
 const QString captureWindowFallback = QStringLiteral("Keep the capture window visible and try again.");
 
-/// The area in the native pixel space of the window list.
-QRectF nativeRect(const QRectF& rect, const CaptureDisplay& display) {
-    return QRectF(display.nativeOrigin.x() + (rect.x() - display.frame.x()) * display.scale,
-                  display.nativeOrigin.y() + (rect.y() - display.frame.y()) * display.scale,
-                  rect.width() * display.scale, rect.height() * display.scale);
-}
-
-Expected<CaptureDisplay, CaptureError> findDisplay(ScreenGrabber& grabber, uint32_t displayID) {
-    auto displays = grabber.displays();
-    if (!displays) {
-        return unexpected(displays.error());
-    }
-    const auto found =
-        std::find_if(displays->begin(), displays->end(),
-                     [displayID](const CaptureDisplay& display) { return display.displayID == displayID; });
-    if (found == displays->end()) {
-        return unexpected(CaptureError(CaptureFailure::displayUnavailable()));
-    }
-    return *found;
-}
-
 } // namespace
 
 std::optional<QUuid> CaptureModel::begin(CapturePhase phase, const QString& status) {
@@ -79,7 +58,7 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, ui
     }
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Starting capture…"));
-    const auto display = findDisplay(m_services.capture.grabber, displayID);
+    const auto display = CaptureSession::findDisplay(m_services.capture.grabber, displayID);
     if (!display) {
         failCapture(display.error(), id, takeScreenshotFallback);
         return;
@@ -87,7 +66,7 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, ui
     const auto windows =
         AutoScrollTarget::windows(m_services.capture.windows, m_services.capture.ownProcessID);
     std::optional<AutoScrollTarget> target =
-        AutoScrollTarget::create(windows, rect, nativeRect(rect, *display));
+        AutoScrollTarget::create(windows, rect, display->nativeRect(rect));
     if (!target) {
         failCapture(CaptureFailure::areaOutsideWindow(), id, takeScreenshotFallback);
         return;
