@@ -101,6 +101,18 @@ TEST_F(ExportTest, CancellingOrFailingASaveEndsIt) {
     EXPECT_EQ(model().status(), "");
 }
 
+TEST_F(ExportTest, NoEditWhileSaving) {
+    model().save(ScreenshotExport::png);
+    ASSERT_TRUE(model().saving());
+    model().apply(ScreenshotEdit{ScreenshotEdit::Crop{QRectF(0, 0, 10, 10)}});
+    settle();
+    EXPECT_TRUE(model().partEdits().empty());
+    m_dialogs.answer(std::nullopt);
+    model().apply(ScreenshotEdit{ScreenshotEdit::Crop{QRectF(0, 0, 10, 10)}});
+    settle();
+    EXPECT_FALSE(model().partEdits().empty());
+}
+
 TEST_F(ExportTest, SaveAllPartsIsOnlyForSeveralParts) {
     model().saveAllPartsAsPNGs();
     EXPECT_FALSE(model().saving());

@@ -3,27 +3,11 @@
 #include <platform/sim/SimFrameStream.h>
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <cstring>
 
 namespace Ferrowind::Testing {
-
-namespace {
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "integration_tests";
-    static char* argv[] = {name, nullptr};
-    // Rendering edits draws text, which needs a GUI application; the offscreen platform needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static QGuiApplication application(argc, argv);
-}
-
-} // namespace
 
 /// A stream of the simulated desktop that tells the grabber which queue it delivers to while it runs.
 class TrackedStream final : public FrameStream {
@@ -71,7 +55,6 @@ void TrackingGrabber::drainQueues() {
 }
 
 CaptureModelFixture::CaptureModelFixture() {
-    ensureApplication();
     m_desktop.addScreen({1, QRect(0, 0, 1280, 800), 1, QPoint(0, 0)});
     m_events.observePosts([this](QPoint, QPoint delta) { m_posted.push_back({m_scheduler.now(), delta}); });
 }

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// Fonts need a GUI application; the offscreen platform gives one without a display, with the real fontconfig.
+// Tests that draw text need fonts, and fonts need a GUI application: the offscreen platform gives one
+// without a display, with the real fontconfig.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
