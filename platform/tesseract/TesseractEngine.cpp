@@ -37,12 +37,9 @@ std::pair<std::vector<std::string>, std::vector<std::string>> initOnlySettings(b
     return {names, std::vector<std::string>(names.size(), "0")};
 }
 
-struct TextDeleter {
-    void operator()(char* text) const { delete[] text; }
-};
-
+/// Tesseract hands out text allocated with new[], for the caller to delete.
 QString takeText(char* text) {
-    const std::unique_ptr<char, TextDeleter> owned(text);
+    const std::unique_ptr<char[]> owned(text);
     return owned ? QString::fromUtf8(owned.get()) : QString();
 }
 
@@ -88,7 +85,9 @@ QImage prepared(const QImage& image, double scale) {
         return grey;
     }
     const QSize size(qRound(image.width() * scale), qRound(image.height() * scale));
-    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Qt keeps grey images grey when scaling; the conversion only guards what Tesseract is told below.
+    return grey.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Grayscale8);
 }
 
 /// Screens show about 96 pixels per inch; telling Tesseract so keeps its size estimates for screen text.
