@@ -1,7 +1,6 @@
 #include <document/ScreenshotDocument.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -112,14 +111,3 @@ BENCHMARK(BM_RenderTallPartWithCutsAndAnnotations)->Unit(benchmark::kMillisecond
 
 } // namespace
 } // namespace Ferrowind
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -7,7 +7,6 @@
 #include <support/TextScreenshot.h>
 #include <text/ScreenshotText.h>
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 #include <tesseract/baseapi.h>
@@ -68,14 +67,3 @@ void BM_PlainTesseract(benchmark::State& state) {
 BENCHMARK(BM_PlainTesseract)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
