@@ -8,15 +8,17 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/CapturePhase.h>
 #include <controller/Clipboard.h>
 #include <controller/ExportDialogs.h>
-#include <controller/CapturePhase.h>
-#include <persistence/Preferences.h>
 #include <controller/Scheduler.h>
 #include <controller/ScrollPace.h>
+#include <controller/TextRecognitionServices.h>
 #include <document/PartEdits.h>
 #include <document/ScreenshotDocument.h>
 #include <document/ScreenshotEditHistory.h>
+#include <persistence/Preferences.h>
+#include <text/ScreenshotText.h>
 
 #include <QImage>
 #include <QObject>
@@ -31,8 +33,11 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <vector>
 
 namespace Ferrowind {
 
@@ -60,6 +65,9 @@ class CaptureModel : public QObject {
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     Q_PROPERTY(QUuid textRevision READ textRevision NOTIFY textRevisionChanged)
     Q_PROPERTY(QStringList ocrLanguages READ ocrLanguages NOTIFY ocrLanguagesChanged)
+    Q_PROPERTY(std::vector<Ferrowind::ScreenshotText::Line> screenshotText READ screenshotText NOTIFY
+                   screenshotTextChanged)
+    Q_PROPERTY(bool isRecognizingText READ isRecognizingText NOTIFY isRecognizingTextChanged)
     Q_PROPERTY(bool recoveryEnabled READ recoveryEnabled NOTIFY recoveryEnabledChanged)
     Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF NOTIFY includeStepNotesInPDFChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -82,6 +90,7 @@ public:
         Scheduler& scheduler;
         Clipboard& clipboard;
         ExportDialogs& dialogs;
+        TextRecognitionServices text;
         FrameSink::Options sinkOptions = {};
     };
 
@@ -111,9 +120,14 @@ public:
     ScrollPace scrollPace() const { return m_scrollPace; }
     bool isEditing() const { return m_isEditing; }
     bool saving() const { return m_saving; }
-    /// Renewed whenever the edits change: work on text started under an older value is stale.
+    /// Renewed whenever the edits or the recognition languages change: work on text started under an older
+    /// value is stale.
     QUuid textRevision() const { return m_textRevision; }
     const QStringList& ocrLanguages() const { return m_ocrLanguages; }
+    /// The lines of the shown part as it looks (its output space), corrections applied.
+    const std::vector<ScreenshotText::Line>& screenshotText() const { return m_screenshotText; }
+    /// The shown part's text is being recognised.
+    bool isRecognizingText() const { return m_isRecognizingText; }
     bool recoveryEnabled() const { return m_recoveryEnabled; }
     bool includeStepNotesInPDF() const { return m_includeStepNotesInPDF; }
     const QString& status() const { return m_status; }
@@ -191,6 +205,12 @@ public:
     /// Asks for a folder, then creates in it a folder of every part as a PNG, in reading order.
     void saveAllPartsAsPNGs();
 
+    // Text: CaptureModelText.cpp.
+    /// Changes the recognition languages (empty: automatic detection) and stores them as a preference. The
+    /// text and the corrections of every part are discarded and the shown part is recognised again. Nothing
+    /// happens when the languages are the same, while an edit is being installed or while saving.
+    void setOCRLanguages(const QStringList& languages);
+
     /// Waits until no background step of this controller is running (their results may still be queued
     /// for the main thread).
     void waitForBackgroundSteps();
@@ -213,6 +233,8 @@ signals:
     void isEditingChanged();
     void savingChanged();
     void ocrLanguagesChanged();
+    void screenshotTextChanged();
+    void isRecognizingTextChanged();
     void recoveryEnabledChanged();
     void includeStepNotesInPDFChanged();
     void statusChanged();
@@ -279,6 +301,19 @@ private:
     /// Whether the preview is still exactly this image (not a newer rendering).
     bool stillShows(const QImage& image) const;
 
+    // Text: CaptureModelText.cpp.
+    using TextLines = std::vector<ScreenshotText::Line>;
+    /// Stops the shown part's recognition, if one runs; its result will not be published.
+    void cancelTextRecognition();
+    /// Shows the cached text of the shown part, or starts recognising `image`, its rendering.
+    void recognizeShownPart(const QImage& image);
+    /// Recognises the shown part's `image` in the background through its edits and corrections.
+    void startTextRecognition(int part, const QImage& image);
+    void completeTextRecognition(const std::stop_source& recognition, int part,
+                                 const ScreenshotText::LinesResult& result);
+    /// Shows a note about the text unless another status is showing or the preview is not.
+    void showTextStatus(const QString& text);
+
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
     void interruptAutoScroll(const QString& status);
@@ -337,6 +372,12 @@ private:
     void setTextRevision(const QUuid& value) {
         assign(m_textRevision, value, &CaptureModel::textRevisionChanged);
     }
+    void setScreenshotText(const TextLines& value) {
+        assign(m_screenshotText, value, &CaptureModel::screenshotTextChanged);
+    }
+    void setIsRecognizingText(bool value) {
+        assign(m_isRecognizingText, value, &CaptureModel::isRecognizingTextChanged);
+    }
     void setStalledForContent(bool value) {
         assign(m_stalledForContent, value, &CaptureModel::derivedStateChanged);
     }
@@ -363,6 +404,8 @@ private:
     bool m_copying = false; // an image copy is being encoded; not published
     QUuid m_textRevision = QUuid::createUuid();
     QStringList m_ocrLanguages;
+    TextLines m_screenshotText;
+    bool m_isRecognizingText = false;
     bool m_recoveryEnabled = false;
     bool m_includeStepNotesInPDF = false;
     QString m_status;
@@ -392,6 +435,12 @@ private:
     std::optional<ScreenshotDocument> m_document;
     PartEdits m_partEdits;
     ScreenshotEditHistory m_editHistory;
+    /// Finished text per part, in output space with corrections applied.
+    std::map<int, TextLines> m_partText;
+    /// The user's corrections per part, in source space; a part without corrections has no entry.
+    std::map<int, TextLines> m_partCorrections;
+    /// Stops the running recognition of the shown part; absent when none runs.
+    std::optional<std::stop_source> m_textRecognition;
 
     QThreadPool m_background;
 };

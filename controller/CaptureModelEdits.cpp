@@ -189,6 +189,9 @@ void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
     std::vector<ScreenshotEdit> shownEdits = editsOfPart(change.edits, m_selectedPartIndex);
     const bool layoutChanged = ScreenshotDocument::layout(sourceSize, shownEdits) !=
                                ScreenshotDocument::layout(sourceSize, m_document->edits);
+    for (const int part : changedParts(m_partEdits, change.edits)) {
+        m_partText.erase(part);
+    }
     m_partEdits = change.edits;
     m_editHistory = change.history;
     showDocument({m_document->original, std::move(shownEdits)});

@@ -8,6 +8,8 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     m_capturedScreenshot = std::move(screenshot);
     m_captureDirection = direction;
     startEditing(firstImage);
+    m_partText.clear();
+    m_partCorrections.clear();
     setSelectedPartIndex(0);
     setHasMultipleParts(multipleParts);
     setPreviewID(QUuid::createUuid());
@@ -16,9 +18,11 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
 }
 
 void CaptureModel::updatePreview(const QImage& image) {
+    cancelTextRecognition();
     m_preview = image;
     emit previewChanged();
     emit derivedStateChanged();
+    recognizeShownPart(image);
 }
 
 void CaptureModel::selectPart(int index) {

@@ -88,6 +88,7 @@ void CaptureModelFixture::makeModel(int64_t partHeightLimit) {
                                                                     m_scheduler,
                                                                     m_clipboard,
                                                                     m_dialogs,
+                                                                    {m_recognizer, m_languageIdentifier},
                                                                     sinkOptions});
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });

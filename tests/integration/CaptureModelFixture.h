@@ -1,9 +1,11 @@
 #pragma once
 
+#include "FixedTextRecognizer.h"
 #include "ManualScheduler.h"
 #include "MemoryClipboard.h"
 #include "MemoryPreferences.h"
 #include "ScriptedExportDialogs.h"
+#include "UndecidedLanguageIdentifier.h"
 
 #include <controller/CaptureModel.h>
 #include <platform/sim/SimDesktop.h>
@@ -126,6 +128,8 @@ protected:
     ManualScheduler m_scheduler;
     MemoryClipboard m_clipboard;
     ScriptedExportDialogs m_dialogs;
+    FixedTextRecognizer m_recognizer;
+    UndecidedLanguageIdentifier m_languageIdentifier;
     QTemporaryDir m_partFolder;
     std::unique_ptr<CaptureModel> m_model;
     /// Every status text the controller showed, in order.

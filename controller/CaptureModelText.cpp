@@ -1,0 +1,90 @@
+#include "CaptureModel.h"
+
+#include <text/ScreenshotEditingOCR.h>
+
+namespace Ferrowind {
+
+void CaptureModel::setOCRLanguages(const QStringList& languages) {
+    if (languages == m_ocrLanguages || m_isEditing || m_saving) {
+        return;
+    }
+    assign(m_ocrLanguages, languages, &CaptureModel::ocrLanguagesChanged);
+    m_services.preferences.setValue(PreferenceKey::ocrLanguages, languages);
+    // Corrections were made to text read in the old languages, so they go with it.
+    m_partText.clear();
+    m_partCorrections.clear();
+    setTextRevision(QUuid::createUuid());
+    if (!m_preview.isNull()) {
+        updatePreview(m_preview);
+        emit recoveryCopyRequested();
+    }
+}
+
+void CaptureModel::cancelTextRecognition() {
+    if (m_textRecognition) {
+        m_textRecognition->request_stop();
+        m_textRecognition.reset();
+    }
+}
+
+void CaptureModel::recognizeShownPart(const QImage& image) {
+    const int part = m_selectedPartIndex;
+    if (const auto cached = m_partText.find(part); cached != m_partText.end()) {
+        setScreenshotText(cached->second);
+        setIsRecognizingText(false);
+        return;
+    }
+    setScreenshotText({});
+    if (!m_document) {
+        setIsRecognizingText(false);
+        return;
+    }
+    setIsRecognizingText(true);
+    startTextRecognition(part, image);
+}
+
+void CaptureModel::startTextRecognition(int part, const QImage& image) {
+    const std::vector<ScreenshotEdit> edits = editsOfPart(m_partEdits, part);
+    const auto corrections = m_partCorrections.find(part);
+    const ScreenshotEditingOCR ocr(ScreenshotDocument::layout(m_document->original.size(), edits), edits,
+                                   corrections != m_partCorrections.end() ? corrections->second
+                                                                          : TextLines{});
+    const std::stop_source recognition;
+    m_textRecognition = recognition;
+    inBackground([this, ocr, document = *m_document, image, languages = m_ocrLanguages, recognition, part,
+                  &recognizer = m_services.text.recognizer,
+                  &identifier = m_services.text.languageIdentifier]() -> std::function<void()> {
+        const TextRecognitionContext context{recognizer, identifier, recognition.get_token()};
+        ScreenshotText::LinesResult result = ocr.lines(document, image, languages, context);
+        return [this, recognition, part, result = std::move(result)] {
+            completeTextRecognition(recognition, part, result);
+        };
+    });
+}
+
+void CaptureModel::completeTextRecognition(const std::stop_source& recognition, int part,
+                                           const ScreenshotText::LinesResult& result) {
+    // A stopped recognition has been replaced by a newer one, which publishes instead.
+    if (recognition.stop_requested()) {
+        return;
+    }
+    m_textRecognition.reset();
+    setIsRecognizingText(false);
+    if (!result) {
+        showTextStatus(QStringLiteral("Couldn’t recognize text"));
+        return;
+    }
+    m_partText[part] = *result;
+    setScreenshotText(*result);
+    if (result->empty()) {
+        showTextStatus(QStringLiteral("No text found"));
+    }
+}
+
+void CaptureModel::showTextStatus(const QString& text) {
+    if (m_phase == CapturePhase::preview && m_status.isEmpty()) {
+        setStatus(text);
+    }
+}
+
+} // namespace Ferrowind
