@@ -76,15 +76,7 @@ protected:
         makeModel(600);
         watch();
         startCaptureWithFirstFrame(captureArea);
-        for (int part = 1; part < 3; ++part) {
-            model().toggleAutoScroll();
-            for (int waited = 0; waited < 100 && !model().reachedLimit(); ++waited) {
-                advance(100ms);
-            }
-            ASSERT_TRUE(model().reachedLimit());
-            model().beginNextPart();
-            settle();
-        }
+        fillParts(2);
         model().toggleAutoScroll();
         advance(6s);
         finish();

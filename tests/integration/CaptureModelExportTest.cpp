@@ -126,10 +126,7 @@ protected:
         addBrowser(browserBounds, makePage(320, 1500, 7));
         makeModel(900);
         startCaptureWithFirstFrame(captureArea);
-        model().toggleAutoScroll();
-        advance(5s);
-        model().beginNextPart();
-        settle();
+        fillParts(1);
         model().toggleAutoScroll();
         advance(6s);
         finish();

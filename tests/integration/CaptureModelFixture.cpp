@@ -131,6 +131,18 @@ void CaptureModelFixture::scrollByHand(QPoint pixels) {
     m_desktop.postScroll(m_area.center().toPoint(), pixels);
 }
 
+void CaptureModelFixture::fillParts(int count) {
+    for (int part = 0; part < count; ++part) {
+        m_model->toggleAutoScroll();
+        for (int waited = 0; waited < 100 && !m_model->reachedLimit(); ++waited) {
+            advance(std::chrono::milliseconds(100));
+        }
+        ASSERT_TRUE(m_model->reachedLimit());
+        m_model->beginNextPart();
+        settle();
+    }
+}
+
 void CaptureModelFixture::finish() {
     m_model->completeCapture();
     settle();

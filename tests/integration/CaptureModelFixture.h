@@ -109,6 +109,8 @@ protected:
     void scrollByHand(QPoint pixels);
     /// Finishes the capture and waits for the preview.
     void finish();
+    /// `count` times: Auto-scrolls until the part limit, then continues in a new part.
+    void fillParts(int count);
 
     /// Columns [left, left + width) and rows [top, top + height) of a page.
     static QImage pageArea(const PixelFrame& page, const QRect& rect);

@@ -49,13 +49,7 @@ protected:
         makeModel(600);
         watch();
         startCaptureWithFirstFrame(captureArea);
-        model().toggleAutoScroll();
-        for (int waited = 0; waited < 100 && !model().reachedLimit(); ++waited) {
-            advance(100ms);
-        }
-        ASSERT_TRUE(model().reachedLimit());
-        model().beginNextPart();
-        settle();
+        fillParts(1);
         advance(200ms);
         finish();
         ASSERT_EQ(model().phase(), CapturePhase::preview);
