@@ -12,9 +12,10 @@ namespace Ferrowind::PixelTransforms {
 
 namespace {
 
-// Rotations read rows and write columns; working in square tiles keeps both the source and the target
-// lines of one tile in cache (64 × 4 bytes = four cache lines per row of the tile).
-constexpr int64_t tileSide = 64;
+// A quarter turn writes the target a band of rows at a time: 16 target rows are 16 source columns, one
+// cache line of every source row. The band is assembled in a scratch buffer that stays in cache and is then
+// appended to the result, so the result is written once, in order, and never zero-filled first.
+constexpr int64_t bandRows = 16;
 
 bool isWellFormed(const PixelFrame& frame) {
     return frame.width >= 0 && frame.height >= 0 &&
@@ -59,44 +60,48 @@ void transposeBlock(const uint8_t* const rows[4], uint8_t* target, int64_t targe
 PixelFrame rotated(const PixelFrame& frame, bool clockwise) {
     const int64_t w = frame.width;
     const int64_t h = frame.height;
-    PixelFrame result{h, w, std::vector<uint8_t>(frame.bytes.size())};
-    const uint8_t* source = frame.bytes.data();
-    uint8_t* target = result.bytes.data();
+    PixelFrame result{h, w, {}};
+    result.bytes.reserve(frame.bytes.size());
     const int64_t targetStride = h * 4;
+    std::vector<uint8_t> band(static_cast<size_t>(bandRows * targetStride));
+    const uint8_t* source = frame.bytes.data();
     const auto sourcePixel = [&](int64_t x, int64_t y) { return source + (y * w + x) * 4; };
-    const auto targetPixel = [&](int64_t sourceX, int64_t sourceY) {
-        return clockwise ? target + (sourceX * h + (h - 1 - sourceY)) * 4
-                         : target + ((w - 1 - sourceX) * h + sourceY) * 4;
+    const auto sourceOf = [&](int64_t tx, int64_t ty) {
+        return clockwise ? sourcePixel(ty, h - 1 - tx) : sourcePixel(w - 1 - ty, tx);
     };
-    const int64_t blockW = w - w % 4;
-    const int64_t blockH = h - h % 4;
-    for (int64_t tileY = 0; tileY < blockH; tileY += tileSide) {
-        const int64_t endY = std::min(tileY + tileSide, blockH);
-        for (int64_t tileX = 0; tileX < blockW; tileX += tileSide) {
-            const int64_t endX = std::min(tileX + tileSide, blockW);
-            for (int64_t y = tileY; y < endY; y += 4) {
-                for (int64_t x = tileX; x < endX; x += 4) {
-                    if (clockwise) {
-                        // Target rows x … x + 3 take source rows bottom first, from column h − 4 − y.
-                        const uint8_t* rows[4] = {sourcePixel(x, y + 3), sourcePixel(x, y + 2),
-                                                  sourcePixel(x, y + 1), sourcePixel(x, y)};
-                        transposeBlock(rows, targetPixel(x, y + 3), targetStride);
-                    } else {
-                        // Source column x + j goes to target row w − 1 − x − j: upwards, hence the
-                        // negative stride.
-                        const uint8_t* rows[4] = {sourcePixel(x, y), sourcePixel(x, y + 1),
-                                                  sourcePixel(x, y + 2), sourcePixel(x, y + 3)};
-                        transposeBlock(rows, targetPixel(x, y), -targetStride);
-                    }
+    const int64_t blockColumns = h - h % 4;
+    for (int64_t firstRow = 0; firstRow < w; firstRow += bandRows) {
+        const int64_t rows = std::min(bandRows, w - firstRow);
+        const int64_t blockRows = rows - rows % 4;
+        const auto bandPixel = [&](int64_t tx, int64_t ty) {
+            return band.data() + (ty - firstRow) * targetStride + tx * 4;
+        };
+        for (int64_t tx = 0; tx < blockColumns; tx += 4) {
+            for (int64_t block = 0; block < blockRows; block += 4) {
+                // Source columns in increasing order either way.
+                const int64_t ty = clockwise ? firstRow + block : firstRow + blockRows - 4 - block;
+                if (clockwise) {
+                    // Target column tx + i is source row h − 1 − tx − i, read from column ty on.
+                    const uint8_t* sourceRows[4] = {sourcePixel(ty, h - 1 - tx), sourcePixel(ty, h - 2 - tx),
+                                                    sourcePixel(ty, h - 3 - tx), sourcePixel(ty, h - 4 - tx)};
+                    transposeBlock(sourceRows, bandPixel(tx, ty), targetStride);
+                } else {
+                    // Source columns w − 4 − ty … w − 1 − ty land on target rows ty + 3 … ty: upwards,
+                    // hence the negative stride.
+                    const uint8_t* sourceRows[4] = {
+                        sourcePixel(w - 4 - ty, tx), sourcePixel(w - 4 - ty, tx + 1),
+                        sourcePixel(w - 4 - ty, tx + 2), sourcePixel(w - 4 - ty, tx + 3)};
+                    transposeBlock(sourceRows, bandPixel(tx, ty + 3), -targetStride);
                 }
             }
         }
-    }
-    // The columns and rows beyond the last whole block, one pixel at a time.
-    for (int64_t y = 0; y < h; ++y) {
-        for (int64_t x = (y < blockH ? blockW : 0); x < w; ++x) {
-            storePixel(targetPixel(x, y), loadPixel(sourcePixel(x, y)));
+        // The pixels beyond the last whole block of the band, one at a time.
+        for (int64_t ty = firstRow; ty < firstRow + rows; ++ty) {
+            for (int64_t tx = (ty < firstRow + blockRows ? blockColumns : 0); tx < h; ++tx) {
+                storePixel(bandPixel(tx, ty), loadPixel(sourceOf(tx, ty)));
+            }
         }
+        result.bytes.insert(result.bytes.end(), band.begin(), band.begin() + rows * targetStride);
     }
     return result;
 }

@@ -78,20 +78,28 @@ TEST(ScrollDirectionTest, OrientingBringsTheEntryEdgeToTheBottomAndRestoringUndo
     }
 }
 
+// Sizes below one block, with whole blocks and remainders, and over several bands of rows.
 TEST(ScrollDirectionTest, ClockwiseAndCounterClockwiseTurnsAreExact) {
-    const PixelFrame frame = coordinateFrame(5, 3);
-    const auto right = oriented(ScrollDirection::right, frame, false); // clockwise
-    const auto left = oriented(ScrollDirection::left, frame, false);   // counter-clockwise
-    ASSERT_TRUE(right && left);
-    for (int64_t y = 0; y < 5; ++y) {
-        for (int64_t x = 0; x < 3; ++x) {
-            EXPECT_EQ(pixelAt(*right, x, y), static_cast<uint32_t>((y << 8) | (2 - x)));
-            EXPECT_EQ(pixelAt(*left, x, y), static_cast<uint32_t>(((4 - y) << 8) | x));
+    for (const auto& [width, height] : {std::pair<int64_t, int64_t>{5, 3}, {37, 21}, {70, 9}, {8, 40}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const PixelFrame frame = coordinateFrame(width, height);
+        const auto right = oriented(ScrollDirection::right, frame, false); // clockwise
+        const auto left = oriented(ScrollDirection::left, frame, false);   // counter-clockwise
+        ASSERT_TRUE(right && left);
+        ASSERT_EQ(right->width, height);
+        ASSERT_EQ(left->height, width);
+        for (int64_t y = 0; y < width; ++y) {
+            for (int64_t x = 0; x < height; ++x) {
+                ASSERT_EQ(pixelAt(*right, x, y), static_cast<uint32_t>((y << 8) | (height - 1 - x)))
+                    << x << ", " << y;
+                ASSERT_EQ(pixelAt(*left, x, y), static_cast<uint32_t>(((width - 1 - y) << 8) | x))
+                    << x << ", " << y;
+            }
         }
     }
 }
 
-// Sizes that are not multiples of the transforms' tile side, and larger than one tile.
+// Sizes that are not multiples of the transforms' blocks and bands, and larger than one band.
 TEST(ScrollDirectionTest, RoundTripsFramesOfAwkwardSizes) {
     for (const auto& [width, height] : {std::pair<int64_t, int64_t>{1, 1}, {1, 200}, {130, 67}, {257, 129}}) {
         const PixelFrame frame = makePage(width, height, 5);
