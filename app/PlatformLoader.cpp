@@ -1,0 +1,113 @@
+#include "PlatformLoader.h"
+#include "SimDesktopClock.h"
+#include "UnavailableCapture.h"
+
+#include <platform/sim/SimDesktopFocus.h>
+#include <platform/sim/SimScreenGrabber.h>
+#include <platform/sim/SimScreenRecordingPermission.h>
+#include <platform/sim/SimScrollEventPoster.h>
+#include <platform/sim/SimWindowList.h>
+#include <platform/x11/X11Connection.h>
+#include <platform/x11/X11DesktopFocus.h>
+#include <platform/x11/X11ScreenGrabber.h>
+#include <platform/x11/X11ScreenRecordingPermission.h>
+#include <platform/x11/X11ScrollEventPoster.h>
+#include <platform/x11/X11WindowList.h>
+
+namespace Ferrowind {
+
+namespace {
+
+Platform unavailablePlatform(QString name, QString reason) {
+    Platform platform;
+    platform.grabber = std::make_unique<UnavailableScreenGrabber>();
+    platform.windows = std::make_unique<UnavailableWindowList>();
+    platform.focus = std::make_unique<UnavailableDesktopFocus>();
+    platform.scrollEvents = std::make_unique<UnavailableScrollEventPoster>();
+    platform.screenRecording = std::make_unique<UnavailableScreenRecordingPermission>();
+    platform.name = std::move(name);
+    platform.unavailableReason = std::move(reason);
+    return platform;
+}
+
+Platform x11Platform(const QProcessEnvironment& environment) {
+    const std::string displayName = environment.value("DISPLAY").toStdString();
+    auto connection = X11Connection::open(displayName);
+    if (!connection) {
+        return unavailablePlatform("x11", QString::fromStdString(connection.error().message()));
+    }
+    std::shared_ptr<X11Connection> shared = std::move(*connection);
+    Platform platform;
+    platform.backend = shared;
+    platform.grabber = std::make_unique<X11ScreenGrabber>(shared->displayName());
+    platform.windows = std::make_unique<X11WindowList>(shared);
+    platform.focus = std::make_unique<X11DesktopFocus>(shared);
+    platform.scrollEvents = std::make_unique<X11ScrollEventPoster>(shared);
+    platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
+    platform.name = "x11";
+    return platform;
+}
+
+Platform simPlatform() {
+    auto clock = std::make_shared<SimDesktopClock>();
+    SimDesktop& desktop = clock->desktop();
+    auto focus = std::make_unique<SimDesktopFocus>(desktop);
+    Platform platform;
+    platform.grabber = std::make_unique<SimScreenGrabber>(desktop);
+    platform.windows = std::make_unique<SimWindowList>(desktop);
+    platform.scrollEvents = std::make_unique<SimScrollEventPoster>(desktop, *focus);
+    platform.focus = std::move(focus);
+    platform.screenRecording = std::make_unique<SimScreenRecordingPermission>();
+    platform.backend = std::move(clock);
+    platform.name = "sim";
+    return platform;
+}
+
+} // namespace
+
+std::optional<PlatformKind> choosePlatform(const QProcessEnvironment& environment) {
+    const QString requested = environment.value("FERROWIND_PLATFORM");
+    if (!requested.isEmpty()) {
+        if (requested == "x11") {
+            return PlatformKind::x11;
+        }
+        if (requested == "portal") {
+            return PlatformKind::portal;
+        }
+        if (requested == "sim") {
+            return PlatformKind::sim;
+        }
+        return std::nullopt;
+    }
+    // Under Xwayland the root window is black and XTEST does not reach native windows: never x11 there.
+    if (!environment.value("WAYLAND_DISPLAY").isEmpty() ||
+        environment.value("XDG_SESSION_TYPE") == "wayland") {
+        return PlatformKind::portal;
+    }
+    if (!environment.value("DISPLAY").isEmpty()) {
+        return PlatformKind::x11;
+    }
+    return PlatformKind::none;
+}
+
+Platform loadPlatform(const QProcessEnvironment& environment) {
+    const std::optional<PlatformKind> kind = choosePlatform(environment);
+    if (!kind) {
+        return unavailablePlatform(
+            "none",
+            QString("There is no capture backend named “%1”.").arg(environment.value("FERROWIND_PLATFORM")));
+    }
+    switch (*kind) {
+    case PlatformKind::x11:
+        return x11Platform(environment);
+    case PlatformKind::portal:
+        return unavailablePlatform("portal", "Capturing in a Wayland session is not available yet.");
+    case PlatformKind::sim:
+        return simPlatform();
+    case PlatformKind::none:
+        break;
+    }
+    return unavailablePlatform("none", "There is no display to capture: neither X11 nor Wayland is running.");
+}
+
+} // namespace Ferrowind

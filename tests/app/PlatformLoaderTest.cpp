@@ -1,0 +1,87 @@
+#include <app/PlatformLoader.h>
+
+#include <gtest/gtest.h>
+
+namespace Ferrowind {
+namespace {
+
+QProcessEnvironment environmentOf(std::initializer_list<std::pair<QString, QString>> variables) {
+    QProcessEnvironment environment;
+    for (const auto& [name, value] : variables) {
+        environment.insert(name, value);
+    }
+    return environment;
+}
+
+TEST(PlatformLoaderTest, ChoosesTheBackendTheSessionAsksFor) {
+    struct Case {
+        const char* name;
+        QProcessEnvironment environment;
+        std::optional<PlatformKind> expected;
+    };
+    const Case cases[] = {
+        {"an X display", environmentOf({{"DISPLAY", ":0"}}), PlatformKind::x11},
+        {"a Wayland display beside Xwayland",
+         environmentOf({{"DISPLAY", ":0"}, {"WAYLAND_DISPLAY", "wayland-0"}}), PlatformKind::portal},
+        {"a Wayland session type", environmentOf({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "wayland"}}),
+         PlatformKind::portal},
+        {"an X11 session type", environmentOf({{"DISPLAY", ":0"}, {"XDG_SESSION_TYPE", "x11"}}),
+         PlatformKind::x11},
+        {"no display", environmentOf({}), PlatformKind::none},
+        {"the override beats Wayland",
+         environmentOf({{"FERROWIND_PLATFORM", "x11"}, {"WAYLAND_DISPLAY", "w"}}), PlatformKind::x11},
+        {"the simulated desktop", environmentOf({{"FERROWIND_PLATFORM", "sim"}}), PlatformKind::sim},
+        {"the portals asked for", environmentOf({{"FERROWIND_PLATFORM", "portal"}, {"DISPLAY", ":0"}}),
+         PlatformKind::portal},
+        {"an unknown override", environmentOf({{"FERROWIND_PLATFORM", "cocoa"}, {"DISPLAY", ":0"}}),
+         std::nullopt},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(choosePlatform(testCase.environment), testCase.expected);
+    }
+}
+
+TEST(PlatformLoaderTest, WithoutABackendTheServicesExistAndSayWhy) {
+    struct Case {
+        const char* name;
+        QProcessEnvironment environment;
+        QString platformName;
+    };
+    const Case cases[] = {
+        {"no display", environmentOf({}), "none"},
+        {"Wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), "portal"},
+        {"an X display that is not there", environmentOf({{"DISPLAY", ":9999"}}), "x11"},
+        {"an unknown override", environmentOf({{"FERROWIND_PLATFORM", "cocoa"}}), "none"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const Platform platform = loadPlatform(testCase.environment);
+        EXPECT_EQ(platform.name, testCase.platformName);
+        EXPECT_FALSE(platform.canCapture());
+        EXPECT_FALSE(platform.unavailableReason.isEmpty());
+        ASSERT_TRUE(platform.grabber && platform.windows && platform.focus && platform.scrollEvents &&
+                    platform.screenRecording);
+        EXPECT_FALSE(platform.grabber->makeStream({}, {}));
+        ASSERT_TRUE(platform.windows->windows());
+        EXPECT_TRUE(platform.windows->windows()->empty());
+        EXPECT_FALSE(platform.scrollEvents->prepare());
+    }
+}
+
+TEST(PlatformLoaderTest, TheSimulatedDesktopShowsAScrollableWindow) {
+    const Platform platform = loadPlatform(environmentOf({{"FERROWIND_PLATFORM", "sim"}}));
+    EXPECT_EQ(platform.name, "sim");
+    EXPECT_TRUE(platform.canCapture());
+    const auto displays = platform.grabber->displays();
+    ASSERT_TRUE(displays);
+    EXPECT_EQ(displays->size(), 1U);
+    const auto windows = platform.windows->windows();
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->size(), 1U);
+    EXPECT_TRUE(platform.screenRecording->hasAccess());
+    EXPECT_TRUE(platform.scrollEvents->prepare());
+}
+
+} // namespace
+} // namespace Ferrowind

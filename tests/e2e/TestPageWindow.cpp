@@ -1,0 +1,59 @@
+#include "TestPageWindow.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace Ferrowind::Testing {
+
+namespace {
+
+constexpr std::chrono::seconds showTimeout{20};
+
+} // namespace
+
+Expected<TestPageWindow, std::string> TestPageWindow::launch(XServerSession& session,
+                                                             const TestPageOptions& options) {
+    std::vector<std::string> command{FERROWIND_TEST_PAGE_PATH};
+    const std::vector<std::string> arguments = options.arguments();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ChildProcess::Options processOptions;
+    processOptions.readsOutput = true;
+    auto process = session.launch(command, processOptions);
+    if (!process) {
+        return unexpected(process.error());
+    }
+    // "shown <window> <x> <y> <width> <height>": the window and where the view lies in it.
+    const std::optional<std::string> line = (*process)->readLine(showTimeout);
+    std::istringstream words(line.value_or(""));
+    std::string word;
+    uint32_t window = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!(words >> word >> window >> x >> y >> width >> height) || word != "shown") {
+        return unexpected("ferrowind-test-page did not show its window: “" + line.value_or("") + "”.");
+    }
+    return TestPageWindow(session, **process, window, QRect(x, y, width, height));
+}
+
+QRect TestPageWindow::windowOnScreen() const {
+    xcb_connection_t* connection = m_session->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, m_windowID), nullptr);
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, m_windowID, root, 0, 0), nullptr);
+    QRect result;
+    if (geometry != nullptr && origin != nullptr) {
+        result = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+    }
+    std::free(geometry);
+    std::free(origin);
+    return result;
+}
+
+QRect TestPageWindow::viewportOnScreen() const {
+    return m_viewport.translated(windowOnScreen().topLeft());
+}
+
+} // namespace Ferrowind::Testing

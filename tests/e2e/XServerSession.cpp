@@ -1,0 +1,126 @@
+#include "XServerSession.h"
+#include "WaitUntil.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace Ferrowind::Testing {
+
+namespace {
+
+constexpr std::chrono::seconds startTimeout{15};
+
+/// Whether a window manager announces itself on the root window (EWMH).
+bool hasWindowManager(xcb_connection_t* connection) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, sizeof name - 1, name), nullptr);
+    if (atom == nullptr) {
+        return false;
+    }
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1),
+        nullptr);
+    const bool found = property != nullptr && xcb_get_property_value_length(property) == 4;
+    std::free(property);
+    std::free(atom);
+    return found;
+}
+
+} // namespace
+
+Expected<std::unique_ptr<XServerSession>, std::string> XServerSession::start(QSize screenSize) {
+    const std::string screen =
+        std::to_string(screenSize.width()) + "x" + std::to_string(screenSize.height()) + "x24";
+    ChildProcess::Options options;
+    options.passesPipeAsFd3 = true;
+    auto server = ChildProcess::start(
+        {"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}, options);
+    if (!server) {
+        return unexpected(server.error());
+    }
+    // Xvfb writes the display number it chose once it accepts connections.
+    const std::optional<std::string> number = server->readLine(startTimeout);
+    if (!number || number->empty()) {
+        return unexpected(std::string("Xvfb did not start."));
+    }
+    std::unique_ptr<XServerSession> session(
+        new XServerSession(std::move(*server), ":" + *number, screenSize));
+    if (xcb_connection_has_error(session->m_connection) != 0) {
+        return unexpected("Can’t connect to the new X server " + session->m_displayName + ".");
+    }
+    if (auto started = session->startWindowManager(); !started) {
+        return unexpected(started.error());
+    }
+    return session;
+}
+
+XServerSession::XServerSession(ChildProcess server, std::string displayName, QSize screenSize)
+    : m_server(std::move(server)), m_displayName(std::move(displayName)), m_screenSize(screenSize),
+      m_connection(xcb_connect(m_displayName.c_str(), nullptr)) {}
+
+XServerSession::~XServerSession() {
+    while (!m_programs.empty()) {
+        m_programs.pop_back();
+    }
+    xcb_disconnect(m_connection);
+    m_server.stop();
+}
+
+Expected<ChildProcess*, std::string> XServerSession::launch(const std::vector<std::string>& command,
+                                                            ChildProcess::Options options) {
+    // The display's own programs: never the test's offscreen Qt platform or a Wayland session.
+    options.environment.insert(
+        options.environment.begin(),
+        {"DISPLAY=" + m_displayName, "QT_QPA_PLATFORM=xcb", "WAYLAND_DISPLAY=", "XDG_SESSION_TYPE=x11"});
+    auto program = ChildProcess::start(command, options);
+    if (!program) {
+        return unexpected(program.error());
+    }
+    m_programs.push_back(std::make_unique<ChildProcess>(std::move(*program)));
+    return m_programs.back().get();
+}
+
+PixelFrame XServerSession::grab(const QRect& rect) const {
+    if (!QRect(QPoint(0, 0), m_screenSize).contains(rect) || rect.isEmpty()) {
+        return PixelFrame{};
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<int16_t>(rect.x()),
+                      static_cast<int16_t>(rect.y()), static_cast<uint16_t>(rect.width()),
+                      static_cast<uint16_t>(rect.height()), ~0U),
+        nullptr);
+    const size_t pixels = static_cast<size_t>(rect.width()) * static_cast<size_t>(rect.height());
+    if (image == nullptr || static_cast<size_t>(xcb_get_image_data_length(image)) < pixels * 4) {
+        std::free(image);
+        return PixelFrame{};
+    }
+    // A 24-bit screen holds each pixel in 32 bits: blue, green, red, unused.
+    PixelFrame frame{rect.width(), rect.height(), std::vector<uint8_t>(pixels * 4)};
+    const uint8_t* source = xcb_get_image_data(image);
+    for (size_t i = 0; i < pixels; ++i) {
+        frame.bytes[i * 4] = source[i * 4 + 2];
+        frame.bytes[i * 4 + 1] = source[i * 4 + 1];
+        frame.bytes[i * 4 + 2] = source[i * 4];
+        frame.bytes[i * 4 + 3] = 0xFF;
+    }
+    std::free(image);
+    return frame;
+}
+
+Expected<void, std::string> XServerSession::startWindowManager() {
+    auto manager = launch({"openbox", "--sm-disable"});
+    if (!manager) {
+        return unexpected(manager.error());
+    }
+    if (!waitUntil([this] { return hasWindowManager(m_connection); }, startTimeout)) {
+        return unexpected(std::string("openbox did not start."));
+    }
+    return {};
+}
+
+} // namespace Ferrowind::Testing

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ChildProcess.h"
+
+#include <common/Expected.h>
+#include <stitching/PixelFrame.h>
+
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace Ferrowind::Testing {
+
+/// A private X server for one test: Xvfb on a free display number with one screen of the given size and
+/// 24-bit colour, and openbox managing its windows. Programs started through it show on that display.
+/// Everything it started is ended by process id when it goes, also when a test fails.
+///
+///     auto session = XServerSession::start(QSize(1280, 800));
+///     ASSERT_TRUE(session) << session.error();
+///     auto page = TestPageWindow::launch(**session, {});
+class XServerSession {
+public:
+    static Expected<std::unique_ptr<XServerSession>, std::string> start(QSize screenSize = QSize(1280, 800));
+    ~XServerSession();
+
+    /// ":N", for DISPLAY or `xcb_connect`.
+    const std::string& displayName() const { return m_displayName; }
+    QSize screenSize() const { return m_screenSize; }
+    /// A connection of the test's own to the server, for looking at windows and pixels.
+    xcb_connection_t* connection() const { return m_connection; }
+    /// What the screen shows in a rectangle of root pixels, red, green, blue, alpha (opaque); empty when the
+    /// rectangle is not on the screen.
+    PixelFrame grab(const QRect& rect) const;
+
+    /// Starts a program on this display; it ends with the session at the latest.
+    Expected<ChildProcess*, std::string> launch(const std::vector<std::string>& command,
+                                                ChildProcess::Options options = {});
+
+private:
+    XServerSession(ChildProcess server, std::string displayName, QSize screenSize);
+    Expected<void, std::string> startWindowManager();
+
+    std::vector<std::unique_ptr<ChildProcess>> m_programs; // ended before the server, newest first
+    ChildProcess m_server;
+    std::string m_displayName;
+    QSize m_screenSize;
+    xcb_connection_t* m_connection = nullptr;
+};
+
+} // namespace Ferrowind::Testing
