@@ -13,6 +13,7 @@ CaptureModel::CaptureModel(Services services, QObject* parent)
                       : ScrollPace::normal);
     m_includeStepNotesInPDF = readFlag(preferences, PreferenceKey::includeStepNotesInPDF);
     preferences.setValue(PreferenceKey::includeStepNotesInPDF, m_includeStepNotesInPDF);
+    m_lastArea = SavedArea::fromJson(preferences.value(PreferenceKey::lastCaptureArea).toByteArray());
 }
 
 CaptureModel::~CaptureModel() {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <capture/AreaCaptureMode.h>
 #include <capture/AutoScrollTarget.h>
 #include <capture/CaptureSession.h>
 #include <capture/CapturedScreenshot.h>
 #include <capture/DesktopFocus.h>
+#include <capture/SavedArea.h>
 #include <capture/ScreenRecordingPermission.h>
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/CaptureOverlay.h>
 #include <controller/CapturePhase.h>
+#include <controller/CaptureWindowChooser.h>
 #include <controller/Clipboard.h>
 #include <controller/ExportDialogs.h>
 #include <controller/Scheduler.h>
@@ -73,6 +77,7 @@ class CaptureModel : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(Ferrowind::CapturePhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
+    Q_PROPERTY(bool hasLastArea READ hasLastArea NOTIFY lastAreaChanged)
     Q_PROPERTY(bool canFinish READ canFinish NOTIFY derivedStateChanged)
     Q_PROPERTY(bool canAutoScroll READ canAutoScroll NOTIFY derivedStateChanged)
     Q_PROPERTY(QString finishButtonTitle READ finishButtonTitle NOTIFY derivedStateChanged)
@@ -91,12 +96,17 @@ public:
         Clipboard& clipboard;
         ExportDialogs& dialogs;
         TextRecognitionServices text;
+        CaptureOverlay& overlay;
+        CaptureWindowChooser& windowChooser;
         FrameSink::Options sinkOptions = {};
     };
 
     static constexpr std::chrono::milliseconds firstFrameTimeout{5000};
     static constexpr std::chrono::milliseconds overlapGracePeriod{3000};
     static constexpr std::chrono::milliseconds targetVisibilityInterval{100};
+    /// How long a still image waits after the overlay and menus were hidden: without a compositor the
+    /// windows beneath them need a moment to paint what they covered.
+    static constexpr std::chrono::milliseconds stillCaptureDelay{150};
 
     /// Reads the preferences.
     explicit CaptureModel(Services services, QObject* parent = nullptr);
@@ -134,6 +144,9 @@ public:
     CapturePhase phase() const { return m_phase; }
     /// The text of the alert to show; empty when there is none.
     const QString& alert() const { return m_alert; }
+    /// The area captured last, which "Repeat Last Area" captures again.
+    const std::optional<SavedArea>& lastArea() const { return m_lastArea; }
+    bool hasLastArea() const { return m_lastArea.has_value(); }
 
     // Derived state.
     bool canFinish() const;
@@ -147,6 +160,16 @@ public:
     /// Stores the pace as a preference too.
     void setScrollPace(ScrollPace pace);
     void dismissAlert();
+
+    // Capture targets: CaptureModelTargets.cpp.
+    /// Shows the selection overlay on every display; the area chosen there is captured in `mode`.
+    void beginSelection(AreaCaptureMode mode, ScrollDirection direction);
+    /// A still image of the display under the pointer.
+    void captureDisplay();
+    /// A still image of a window the user picks from the list of windows.
+    void captureWindow();
+    /// Captures the last area again, as it was captured (still or scrolling), without a selection.
+    void repeatLastArea();
 
     /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window,
     /// as a finished selection does. The identifier of the new capture; absent when it could not begin
@@ -240,6 +263,7 @@ signals:
     void statusChanged();
     void phaseChanged();
     void alertChanged();
+    void lastAreaChanged();
     void textRevisionChanged();
     /// The edits, the shown part's document or the undo history changed.
     void editsChanged();
@@ -254,12 +278,14 @@ private:
         QRectF rect;
         CaptureDisplay screen;
         ScrollDirection direction = ScrollDirection::down;
+        std::optional<SavedArea> savedArea;
     };
 
     // Capture: CaptureModelCapture.cpp.
     std::optional<QUuid> begin(CapturePhase phase, const QString& status);
     bool isCurrent(const QUuid& id) const;
-    void startScrollingCapture(const QUuid& id, const QRectF& rect, uint32_t displayID);
+    void startScrollingCapture(const QUuid& id, const QRectF& rect, const CaptureDisplay& display,
+                               std::optional<SavedArea> savedArea);
     void startCapture(const QUuid& id);
     void startStream(const QUuid& id);
     FrameSink::Handlers sinkHandlers(const QUuid& id);
@@ -272,6 +298,20 @@ private:
     void resetSession();
     void failCapture(const CaptureError& error, const QUuid& id, const QString& fallback);
     void stopSession(std::unique_ptr<CaptureSession> session);
+
+    // Capture targets: CaptureModelTargets.cpp.
+    /// Continues once an area was chosen on a display.
+    void captureArea(const QRectF& rect, const CaptureDisplay& display, AreaCaptureMode mode,
+                     const QUuid& id);
+    /// Takes one image through `taking` in the background and shows it; a failure shows `failureMessage`
+    /// unless the error has a text of its own. A given saved area becomes the last area on success.
+    void captureStill(const QUuid& id, std::optional<SavedArea> area, const QString& failureMessage,
+                      std::function<Expected<QImage, CaptureError>()> taking);
+    void showWindowChoice(const QUuid& id, const std::vector<WindowInfo>& windows,
+                          std::optional<WindowID> chosen);
+    /// Keeps the area as the last one and stores it as a preference.
+    void rememberArea(const SavedArea& area);
+    std::vector<CaptureDisplay> currentDisplays();
 
     // Preview: CaptureModelPreview.cpp.
     void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
@@ -328,6 +368,8 @@ private:
 
     /// Runs `work` on the controller's pool; the function it returns is then called on the main thread.
     void inBackground(std::function<std::function<void()>()> work);
+
+    static const QString takeScreenshotFallback;
 
     /// The failure's own text for a capture failure, otherwise the fallback.
     static QString failureText(const CaptureError& error, const QString& fallback);
@@ -416,6 +458,8 @@ private:
     std::unique_ptr<CaptureSession> m_capture;
     std::optional<RollingSelection> m_rollingSelection;
     ScheduledCall m_firstFrameWatchdog;
+    ScheduledCall m_stillCapture;
+    std::optional<SavedArea> m_lastArea;
     std::optional<QUuid> m_captureID;
     int64_t m_progressSequence = 0;
     std::optional<AutoScrollTarget> m_scrollTarget;

@@ -6,10 +6,12 @@ namespace Ferrowind {
 
 namespace {
 
-const QString takeScreenshotFallback = QStringLiteral("Couldn’t take the screenshot. Try again.");
 const QString captureWindowFallback = QStringLiteral("Keep the capture window visible and try again.");
 
 } // namespace
+
+const QString CaptureModel::takeScreenshotFallback =
+    QStringLiteral("Couldn’t take the screenshot. Try again.");
 
 std::optional<QUuid> CaptureModel::begin(CapturePhase phase, const QString& status) {
     if ((m_phase != CapturePhase::idle && m_phase != CapturePhase::preview) || m_saving || m_isEditing) {
@@ -48,31 +50,34 @@ std::optional<QUuid> CaptureModel::captureScrollingArea(const QRectF& rect, uint
         return std::nullopt;
     }
     setScrollDirection(direction);
-    startScrollingCapture(*id, rect, displayID);
+    const auto display = CaptureSession::findDisplay(m_services.capture.grabber, displayID);
+    if (!display) {
+        failCapture(display.error(), *id, takeScreenshotFallback);
+        return std::nullopt;
+    }
+    startScrollingCapture(*id, rect, *display,
+                          SavedArea::of(rect, *display, AreaCaptureMode::scrolling, direction));
     return m_captureID; // absent when the area could not be captured
 }
 
-void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, uint32_t displayID) {
+void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, const CaptureDisplay& display,
+                                         std::optional<SavedArea> savedArea) {
     if (!isCurrent(id)) {
         return;
     }
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Starting capture…"));
-    const auto display = CaptureSession::findDisplay(m_services.capture.grabber, displayID);
-    if (!display) {
-        failCapture(display.error(), id, takeScreenshotFallback);
-        return;
-    }
     const auto windows =
         AutoScrollTarget::windows(m_services.capture.windows, m_services.capture.ownProcessID);
     std::optional<AutoScrollTarget> target =
-        AutoScrollTarget::create(windows, rect, display->nativeRect(rect));
+        AutoScrollTarget::create(windows, rect, display.nativeRect(rect));
     if (!target) {
         failCapture(CaptureFailure::areaOutsideWindow(), id, takeScreenshotFallback);
         return;
     }
     m_scrollTarget = std::move(target);
-    m_rollingSelection = RollingSelection{rect, *display, m_scrollDirection};
+    m_services.overlay.showCapture(rect, display, *this);
+    m_rollingSelection = RollingSelection{rect, display, m_scrollDirection, std::move(savedArea)};
     startCapture(id);
 }
 
@@ -102,6 +107,9 @@ void CaptureModel::startStream(const QUuid& id) {
         return;
     }
     m_capture = std::move(*session);
+    if (selection.savedArea) {
+        rememberArea(*selection.savedArea);
+    }
     setPhase(CapturePhase::capturing);
     if (m_captureHeight == 0 && !m_canRetryFirstFrame) {
         setStatus(QStringLiteral("Waiting for the first image. Keep the capture area visible."));
@@ -346,6 +354,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
     m_captureID.reset();
     setPhase(CapturePhase::finishing);
     setStatus(QStringLiteral("Preparing screenshot…"));
+    m_services.overlay.close();
 
     session->stop();
     auto snapshot = std::make_shared<std::future<std::optional<CapturedScreenshot>>>(session->snapshot());
@@ -381,6 +390,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
 void CaptureModel::resetSession() {
     stopAutoScroll();
     m_firstFrameWatchdog.cancel();
+    m_stillCapture.cancel();
     m_targetVisibilityWatch.cancel();
     m_rollingSelection.reset();
     setCanRetryFirstFrame(false);
@@ -389,6 +399,7 @@ void CaptureModel::resetSession() {
     m_scrollTarget.reset();
     setCaptureNeedsRecovery(false);
     setIsContinuingPart(false);
+    m_services.overlay.close();
     setPhase(m_preview.isNull() ? CapturePhase::idle : CapturePhase::preview);
     setStatus(QString());
 }

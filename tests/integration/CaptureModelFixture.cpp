@@ -89,6 +89,8 @@ void CaptureModelFixture::makeModel(int64_t partHeightLimit) {
                                                                     m_clipboard,
                                                                     m_dialogs,
                                                                     {m_recognizer, m_languageIdentifier},
+                                                                    m_overlay,
+                                                                    m_windowChooser,
                                                                     sinkOptions});
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });

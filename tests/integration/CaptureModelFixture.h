@@ -5,6 +5,7 @@
 #include "MemoryClipboard.h"
 #include "MemoryPreferences.h"
 #include "ScriptedExportDialogs.h"
+#include "ScriptedOverlay.h"
 #include "UndecidedLanguageIdentifier.h"
 
 #include <controller/CaptureModel.h>
@@ -130,6 +131,8 @@ protected:
     ManualScheduler m_scheduler;
     MemoryClipboard m_clipboard;
     ScriptedExportDialogs m_dialogs;
+    ScriptedOverlay m_overlay;
+    ScriptedWindowChooser m_windowChooser;
     FixedTextRecognizer m_recognizer;
     UndecidedLanguageIdentifier m_languageIdentifier;
     QTemporaryDir m_partFolder;

@@ -1,0 +1,192 @@
+#include "CaptureModel.h"
+
+#include <algorithm>
+
+namespace Ferrowind {
+
+namespace {
+
+/// The display showing a point of the native pixel space.
+const CaptureDisplay* displayAt(const std::vector<CaptureDisplay>& displays, QPoint native) {
+    const auto found = std::find_if(displays.begin(), displays.end(), [native](const CaptureDisplay& d) {
+        return QRectF(d.nativeOrigin, QSizeF(d.frame.size()) * d.scale).contains(native);
+    });
+    return found == displays.end() ? nullptr : &*found;
+}
+
+QString displayUnavailableText() {
+    return QString::fromStdString(CaptureFailure::displayUnavailable().message());
+}
+
+} // namespace
+
+std::vector<CaptureDisplay> CaptureModel::currentDisplays() {
+    auto displays = m_services.capture.grabber.displays();
+    return displays ? std::move(*displays) : std::vector<CaptureDisplay>{};
+}
+
+void CaptureModel::beginSelection(AreaCaptureMode mode, ScrollDirection direction) {
+    const bool scrolling = mode == AreaCaptureMode::scrolling;
+    const QString instruction = scrolling ? QStringLiteral("Drag to select an area inside one window")
+                                          : QStringLiteral("Drag to select an area");
+    const std::optional<QUuid> id = begin(CapturePhase::selecting, instruction);
+    if (!id) {
+        return;
+    }
+    setScrollDirection(direction);
+    const std::vector<CaptureDisplay> displays = currentDisplays();
+    if (displays.empty()) {
+        failCapture(CaptureFailure::displayUnavailable(), *id, takeScreenshotFallback);
+        return;
+    }
+    const double minimumPixels = scrolling ? static_cast<double>(CaptureSession::minimumScrollingSide) : 1;
+    m_services.overlay.select(
+        displays, instruction, minimumPixels,
+        [this, mode, id = *id](const QRectF& rect, const CaptureDisplay& display) {
+            captureArea(rect, display, mode, id);
+        },
+        [this, id = *id] {
+            if (isCurrent(id)) {
+                cancel();
+            }
+        });
+}
+
+void CaptureModel::captureArea(const QRectF& rect, const CaptureDisplay& display, AreaCaptureMode mode,
+                               const QUuid& id) {
+    if (!isCurrent(id) || m_phase != CapturePhase::selecting) {
+        return;
+    }
+    SavedArea savedArea = SavedArea::of(rect, display, mode, m_scrollDirection);
+    setPhase(CapturePhase::starting);
+    setStatus(QStringLiteral("Starting capture…"));
+    if (mode == AreaCaptureMode::still) {
+        m_services.overlay.close();
+        captureStill(id, std::move(savedArea),
+                     QStringLiteral("Couldn’t capture the area. Select a new area and try again."),
+                     [services = m_services.capture, rect, displayID = display.displayID] {
+                         return CaptureSession::screenshot(services, rect, displayID);
+                     });
+        return;
+    }
+    startScrollingCapture(id, rect, display, std::move(savedArea));
+}
+
+void CaptureModel::captureDisplay() {
+    const std::vector<CaptureDisplay> displays = currentDisplays();
+    const std::optional<QPoint> pointer = m_services.focus.pointerPosition();
+    const CaptureDisplay* display = pointer ? displayAt(displays, *pointer) : nullptr;
+    if (display == nullptr && !displays.empty()) {
+        display = &displays.front(); // the primary display comes first
+    }
+    if (display == nullptr) {
+        setAlert(displayUnavailableText());
+        return;
+    }
+    const std::optional<QUuid> id = begin(CapturePhase::starting, QStringLiteral("Capturing display…"));
+    if (!id) {
+        return;
+    }
+    captureStill(
+        *id, std::nullopt,
+        QStringLiteral("Couldn’t capture the display. Try again or capture a smaller area."),
+        [services = m_services.capture, frame = QRectF(display->frame), displayID = display->displayID] {
+            return CaptureSession::screenshot(services, frame, displayID);
+        });
+}
+
+void CaptureModel::captureWindow() {
+    const std::optional<QUuid> id = begin(CapturePhase::selecting, QStringLiteral("Finding windows…"));
+    if (!id) {
+        return;
+    }
+    const QString fallback =
+        QStringLiteral("Couldn’t list windows. Open the window you want to capture and try again.");
+    auto windows = CaptureSession::availableWindows(m_services.capture);
+    if (!windows) {
+        failCapture(windows.error(), *id, fallback);
+        return;
+    }
+    if (windows->empty()) {
+        failCapture(CaptureFailure::noWindowsAvailable(), *id, fallback);
+        return;
+    }
+    m_services.windowChooser.chooseCaptureWindow(
+        *windows, [this, id = *id, listed = *windows](std::optional<WindowID> chosen) {
+            showWindowChoice(id, listed, chosen);
+        });
+}
+
+void CaptureModel::showWindowChoice(const QUuid& id, const std::vector<WindowInfo>& windows,
+                                    std::optional<WindowID> chosen) {
+    if (!isCurrent(id) || m_phase != CapturePhase::selecting) {
+        return;
+    }
+    const bool listed = chosen && std::any_of(windows.begin(), windows.end(), [&chosen](const WindowInfo& w) {
+                            return w.windowID == *chosen;
+                        });
+    if (!listed) {
+        resetSession();
+        return;
+    }
+    setPhase(CapturePhase::starting);
+    setStatus(QStringLiteral("Capturing window…"));
+    captureStill(id, std::nullopt, QStringLiteral("Couldn’t capture the window. Keep it open and try again."),
+                 [services = m_services.capture, window = *chosen] {
+                     return CaptureSession::screenshot(services, window);
+                 });
+}
+
+void CaptureModel::repeatLastArea() {
+    if (!m_lastArea) {
+        return;
+    }
+    const std::optional<SavedArea::Region> region = m_lastArea->region(currentDisplays());
+    if (!region) {
+        setAlert(QStringLiteral(
+            "The last area is unavailable with the current display setup. Select a new area to continue."));
+        return;
+    }
+    const SavedArea area = *m_lastArea;
+    const std::optional<QUuid> id =
+        begin(CapturePhase::selecting, QStringLiteral("Restoring the last area…"));
+    if (!id) {
+        return;
+    }
+    setScrollDirection(area.direction.value_or(ScrollDirection::down));
+    captureArea(region->rect, region->display, area.mode, *id);
+}
+
+void CaptureModel::captureStill(const QUuid& id, std::optional<SavedArea> area, const QString& failureMessage,
+                                std::function<Expected<QImage, CaptureError>()> taking) {
+    m_stillCapture =
+        m_services.scheduler.schedule(stillCaptureDelay, [this, id, area, failureMessage, taking] {
+            inBackground([this, id, area, failureMessage, taking]() -> std::function<void()> {
+                Expected<QImage, CaptureError> image = taking();
+                return [this, id, area, failureMessage, image = std::move(image)] {
+                    if (!isCurrent(id)) {
+                        return;
+                    }
+                    if (!image) {
+                        failCapture(image.error(), id, failureMessage);
+                        return;
+                    }
+                    if (area) {
+                        rememberArea(*area);
+                    }
+                    showCapture(CapturedScreenshot{{CapturedPart{CapturedPart::Image{*image}}}}, *image,
+                                ScrollDirection::down);
+                };
+            });
+        });
+}
+
+void CaptureModel::rememberArea(const SavedArea& area) {
+    m_services.preferences.setValue(PreferenceKey::lastCaptureArea, area.toJson());
+    if (m_lastArea != area) {
+        m_lastArea = area;
+        emit lastAreaChanged();
+    }
+}
+
+} // namespace Ferrowind
