@@ -78,6 +78,8 @@ class CaptureModel : public QObject {
     Q_PROPERTY(Ferrowind::CapturePhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
     Q_PROPERTY(bool hasLastArea READ hasLastArea NOTIFY lastAreaChanged)
+    Q_PROPERTY(
+        QString shortcutWarning READ shortcutWarning WRITE setShortcutWarning NOTIFY shortcutWarningChanged)
     Q_PROPERTY(bool canFinish READ canFinish NOTIFY derivedStateChanged)
     Q_PROPERTY(bool canAutoScroll READ canAutoScroll NOTIFY derivedStateChanged)
     Q_PROPERTY(QString finishButtonTitle READ finishButtonTitle NOTIFY derivedStateChanged)
@@ -147,6 +149,11 @@ public:
     /// The area captured last, which "Repeat Last Area" captures again.
     const std::optional<SavedArea>& lastArea() const { return m_lastArea; }
     bool hasLastArea() const { return m_lastArea.has_value(); }
+    /// Why some capture shortcuts do not work right now; empty when they all do. Shown during a capture.
+    const QString& shortcutWarning() const { return m_shortcutWarning; }
+    void setShortcutWarning(const QString& value) {
+        assign(m_shortcutWarning, value, &CaptureModel::shortcutWarningChanged);
+    }
 
     // Derived state.
     bool canFinish() const;
@@ -264,6 +271,7 @@ signals:
     void phaseChanged();
     void alertChanged();
     void lastAreaChanged();
+    void shortcutWarningChanged();
     void textRevisionChanged();
     /// The edits, the shown part's document or the undo history changed.
     void editsChanged();
@@ -453,6 +461,7 @@ private:
     QString m_status;
     CapturePhase m_phase = CapturePhase::idle;
     QString m_alert;
+    QString m_shortcutWarning;
 
     // The capture in progress.
     std::unique_ptr<CaptureSession> m_capture;

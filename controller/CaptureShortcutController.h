@@ -1,0 +1,96 @@
+#pragma once
+
+#include <controller/CaptureShortcut.h>
+#include <controller/HotKey.h>
+#include <controller/HotKeyService.h>
+#include <controller/ScrollingActionShortcut.h>
+#include <controller/ScrollingCaptureAction.h>
+#include <persistence/Preferences.h>
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace Ferrowind {
+
+/// The global shortcuts: one starts a scrolling capture at any time; two more pause or resume Auto-scroll
+/// and finish, registered only while a capture runs so that they do not take common keys from other
+/// programs the rest of the time. Choices come from fixed lists and are stored in the preferences.
+class CaptureShortcutController : public QObject {
+    Q_OBJECT
+
+public:
+    struct Callbacks {
+        std::function<void()> capture;
+        std::function<void(ScrollingCaptureAction)> performScrollingAction;
+        /// The chosen start shortcut is taken by another program, or no shortcut can work.
+        std::function<void()> onConflict;
+    };
+
+    /// Reads the action choices; nothing is registered until `start()`.
+    CaptureShortcutController(HotKeyService& service, Preferences& defaults, Callbacks callbacks,
+                              QObject* parent = nullptr);
+    ~CaptureShortcutController() override;
+
+    /// Starts listening and registers the stored start shortcut.
+    void start();
+    /// Unregisters every key and stops listening.
+    void stop();
+
+    /// Whether the desktop offers global shortcuts at all.
+    bool isAvailable() const { return m_service.isAvailable(); }
+
+    /// The registered start shortcut; `disabled` until `start()`.
+    CaptureShortcut shortcut() const { return m_shortcut; }
+    /// Registers `shortcut` in place of the current one and stores it. When it cannot be registered the
+    /// conflict is reported and the current shortcut stays registered, chosen and stored.
+    void setShortcut(CaptureShortcut shortcut);
+
+    /// The stored choice for an action; `standard` when none.
+    ScrollingActionShortcut scrollingShortcut(ScrollingCaptureAction action) const;
+    void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action);
+    /// The key to show beside the action's menu item: none unless the action's key is registered now.
+    std::optional<HotKey> menuShortcut(ScrollingCaptureAction action) const;
+
+    /// Why some action shortcuts do not work during this capture; empty when all do.
+    const QString& scrollingWarning() const { return m_scrollingWarning; }
+    /// The action keys registered right now, by their id.
+    const std::map<ScrollingCaptureAction, uint32_t>& scrollingKeys() const { return m_scrollingKeys; }
+
+    bool isCaptureActive() const { return m_isCaptureActive; }
+    /// Set on every phase change: true exactly while frames are captured. A change registers or removes the
+    /// action keys.
+    void setCaptureActive(bool active);
+
+signals:
+    void shortcutChanged();
+    void scrollingShortcutsChanged();
+    void scrollingWarningChanged();
+    void scrollingKeysChanged();
+
+private:
+    std::optional<uint32_t> registerHotKey(const HotKey& hotKey);
+    void registerScrollingShortcuts();
+    void unregisterScrollingShortcuts();
+    void handlePress(uint32_t id);
+    void setScrollingWarning(const QString& warning);
+
+    HotKeyService& m_service;
+    Preferences& m_defaults;
+    Callbacks m_callbacks;
+
+    CaptureShortcut m_shortcut = CaptureShortcut::disabled;
+    std::map<ScrollingCaptureAction, ScrollingActionShortcut> m_scrollingShortcuts;
+    QString m_scrollingWarning;
+    std::map<ScrollingCaptureAction, uint32_t> m_scrollingKeys;
+    bool m_isCaptureActive = false;
+    bool m_handlerInstalled = false;
+    std::optional<uint32_t> m_startKey;
+    uint32_t m_nextRegistrationID = 0;
+};
+
+} // namespace Ferrowind
