@@ -59,6 +59,7 @@ class CaptureModel : public QObject {
     Q_PROPERTY(bool hasMultipleParts READ hasMultipleParts NOTIFY hasMultiplePartsChanged)
     Q_PROPERTY(int selectedPartIndex READ selectedPartIndex NOTIFY selectedPartIndexChanged)
     Q_PROPERTY(bool isAutoScrolling READ isAutoScrolling NOTIFY isAutoScrollingChanged)
+    Q_PROPERTY(bool didStartAutoScroll READ didStartAutoScroll NOTIFY didStartAutoScrollChanged)
     Q_PROPERTY(bool waitingForOverlap READ waitingForOverlap NOTIFY waitingForOverlapChanged)
     Q_PROPERTY(bool reachedLimit READ reachedLimit NOTIFY reachedLimitChanged)
     Q_PROPERTY(bool captureNeedsRecovery READ captureNeedsRecovery NOTIFY captureNeedsRecoveryChanged)
@@ -124,6 +125,10 @@ public:
     bool hasMultipleParts() const { return m_hasMultipleParts; }
     int selectedPartIndex() const { return m_selectedPartIndex; }
     bool isAutoScrolling() const { return m_isAutoScrolling; }
+    /// Auto-scroll has run at some time during this capture.
+    bool didStartAutoScroll() const { return m_didStartAutoScroll; }
+    /// The window Auto-scroll scrolls during this capture, when it found one.
+    const std::optional<AutoScrollTarget>& scrollTarget() const { return m_scrollTarget; }
     bool waitingForOverlap() const { return m_waitingForOverlap; }
     bool reachedLimit() const { return m_reachedLimit; }
     bool captureNeedsRecovery() const { return m_captureNeedsRecovery; }
@@ -167,6 +172,8 @@ public:
     /// Stores the pace as a preference too.
     void setScrollPace(ScrollPace pace);
     void dismissAlert();
+    /// Shows an alert about something outside a capture (a shortcut another program holds).
+    void raiseAlert(const QString& message) { setAlert(message); }
 
     // Capture targets: CaptureModelTargets.cpp.
     /// Shows the selection overlay on every display; the area chosen there is captured in `mode`.
@@ -254,6 +261,7 @@ signals:
     void hasMultiplePartsChanged();
     void selectedPartIndexChanged();
     void isAutoScrollingChanged();
+    void didStartAutoScrollChanged();
     void waitingForOverlapChanged();
     void reachedLimitChanged();
     void captureNeedsRecoveryChanged();
@@ -400,6 +408,9 @@ private:
     void setIsAutoScrolling(bool value) {
         assign(m_isAutoScrolling, value, &CaptureModel::isAutoScrollingChanged);
     }
+    void setDidStartAutoScroll(bool value) {
+        assign(m_didStartAutoScroll, value, &CaptureModel::didStartAutoScrollChanged);
+    }
     void setWaitingForOverlap(bool value) {
         assign(m_waitingForOverlap, value, &CaptureModel::waitingForOverlapChanged);
     }
@@ -443,6 +454,7 @@ private:
     bool m_hasMultipleParts = false;
     int m_selectedPartIndex = 0;
     bool m_isAutoScrolling = false;
+    bool m_didStartAutoScroll = false;
     bool m_waitingForOverlap = false;
     bool m_reachedLimit = false;
     bool m_captureNeedsRecovery = false;

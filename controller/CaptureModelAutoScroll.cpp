@@ -98,6 +98,7 @@ void CaptureModel::toggleAutoScroll() {
     setStalledForContent(false);
     setCaptureNeedsRecovery(false);
     setIsAutoScrolling(true);
+    setDidStartAutoScroll(true);
     if (ownFrontmost) {
         setStatus(QStringLiteral("Bringing the capture window to the front…"));
         restoreScrollFocus(m_scrollTarget->processID);

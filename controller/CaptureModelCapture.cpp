@@ -397,6 +397,7 @@ void CaptureModel::resetSession() {
     m_capture.reset();
     m_captureID.reset();
     m_scrollTarget.reset();
+    setDidStartAutoScroll(false);
     setCaptureNeedsRecovery(false);
     setIsContinuingPart(false);
     m_services.overlay.close();

@@ -35,9 +35,12 @@ TEST_F(CaptureFlowTest, AutoScrollCapturesTheWholePageIntoThePreview) {
     advance(50ms);
     EXPECT_EQ(model().captureHeight(), 300);
     EXPECT_EQ(model().finishButtonTitle(), "Finish Capture");
+    EXPECT_FALSE(model().didStartAutoScroll());
+    ASSERT_TRUE(model().scrollTarget());
 
     model().toggleAutoScroll();
     EXPECT_TRUE(model().isAutoScrolling());
+    EXPECT_TRUE(model().didStartAutoScroll());
     // 1200 rows to go at 6 pixels every 40 ms.
     advance(9s);
     EXPECT_EQ(model().captureHeight(), 1500);
@@ -50,8 +53,13 @@ TEST_F(CaptureFlowTest, AutoScrollCapturesTheWholePageIntoThePreview) {
     EXPECT_TRUE(model().captureNeedsRecovery());
     EXPECT_EQ(model().finishButtonTitle(), "Review Capture");
 
+    EXPECT_TRUE(model().didStartAutoScroll());
+
     finish();
     EXPECT_EQ(model().phase(), CapturePhase::preview);
+    // The next capture starts without Auto-scroll behind it.
+    EXPECT_FALSE(model().didStartAutoScroll());
+    EXPECT_FALSE(model().scrollTarget());
     ASSERT_TRUE(model().capturedScreenshot());
     const QImage expected = pageArea(m_page, QRect(40, 0, 200, 1500));
     EXPECT_EQ(stacked(*model().capturedScreenshot()), expected);
