@@ -1,6 +1,7 @@
 #include "PlatformLoader.h"
 #include "SimDesktopClock.h"
 #include "UnavailableCapture.h"
+#include "UnavailableHotKeyService.h"
 
 #include <platform/sim/SimDesktopFocus.h>
 #include <platform/sim/SimScreenGrabber.h>
@@ -9,6 +10,7 @@
 #include <platform/sim/SimWindowList.h>
 #include <platform/x11/X11Connection.h>
 #include <platform/x11/X11DesktopFocus.h>
+#include <platform/x11/X11HotKeyService.h>
 #include <platform/x11/X11ScreenGrabber.h>
 #include <platform/x11/X11ScreenRecordingPermission.h>
 #include <platform/x11/X11ScrollEventPoster.h>
@@ -25,6 +27,7 @@ Platform unavailablePlatform(QString name, QString reason) {
     platform.focus = std::make_unique<UnavailableDesktopFocus>();
     platform.scrollEvents = std::make_unique<UnavailableScrollEventPoster>();
     platform.screenRecording = std::make_unique<UnavailableScreenRecordingPermission>();
+    platform.hotKeys = std::make_unique<UnavailableHotKeyService>();
     platform.name = std::move(name);
     platform.unavailableReason = std::move(reason);
     return platform;
@@ -44,6 +47,8 @@ Platform x11Platform(const QProcessEnvironment& environment) {
     platform.focus = std::make_unique<X11DesktopFocus>(shared);
     platform.scrollEvents = std::make_unique<X11ScrollEventPoster>(shared);
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
+    // On a connection of its own: the grabbed keys' presses arrive there.
+    platform.hotKeys = std::make_unique<X11HotKeyService>(shared->displayName());
     platform.name = "x11";
     return platform;
 }
@@ -58,6 +63,7 @@ Platform simPlatform() {
     platform.scrollEvents = std::make_unique<SimScrollEventPoster>(desktop, *focus);
     platform.focus = std::move(focus);
     platform.screenRecording = std::make_unique<SimScreenRecordingPermission>();
+    platform.hotKeys = std::make_unique<UnavailableHotKeyService>();
     platform.backend = std::move(clock);
     platform.name = "sim";
     return platform;

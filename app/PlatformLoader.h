@@ -5,6 +5,7 @@
 #include <capture/ScreenRecordingPermission.h>
 #include <capture/ScrollEventPoster.h>
 #include <capture/WindowList.h>
+#include <controller/HotKeyService.h>
 
 #include <QProcessEnvironment>
 #include <QString>
@@ -26,6 +27,8 @@ struct Platform {
     std::unique_ptr<DesktopFocus> focus;
     std::unique_ptr<ScrollEventPoster> scrollEvents;
     std::unique_ptr<ScreenRecordingPermission> screenRecording;
+    /// Global shortcuts; a service that reports them unavailable where the desktop offers none to us.
+    std::unique_ptr<HotKeyService> hotKeys;
     QString name; ///< "x11", "portal", "sim" or "none"
     /// Why nothing can be captured; empty when capture works.
     QString unavailableReason;

@@ -66,6 +66,8 @@ TEST(PlatformLoaderTest, WithoutABackendTheServicesExistAndSayWhy) {
         ASSERT_TRUE(platform.windows->windows());
         EXPECT_TRUE(platform.windows->windows()->empty());
         EXPECT_FALSE(platform.scrollEvents->prepare());
+        ASSERT_TRUE(platform.hotKeys);
+        EXPECT_FALSE(platform.hotKeys->isAvailable());
     }
 }
 

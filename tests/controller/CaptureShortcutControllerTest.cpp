@@ -1,7 +1,6 @@
-#include "FakeHotKeyService.h"
-#include <integration/MemoryPreferences.h>
-
 #include <controller/CaptureShortcutController.h>
+#include <integration/MemoryPreferences.h>
+#include <support/FakeHotKeyService.h>
 
 #include <gtest/gtest.h>
 

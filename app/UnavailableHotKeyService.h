@@ -1,0 +1,18 @@
+#pragma once
+
+#include <controller/HotKeyService.h>
+
+namespace Ferrowind {
+
+/// The global shortcuts of a desktop that offers none to us (Wayland without the shortcuts portal, no
+/// display, the simulated desktop): nothing registers and the menu says so.
+class UnavailableHotKeyService final : public HotKeyService {
+public:
+    bool isAvailable() const override { return false; }
+    bool installHandler(PressHandler) override { return false; }
+    void removeHandler() override {}
+    bool registerHotKey(uint32_t, const HotKey&) override { return false; }
+    void unregisterHotKey(uint32_t) override {}
+};
+
+} // namespace Ferrowind
