@@ -1,0 +1,233 @@
+#include "CaptureMenu.h"
+
+#include <QLocale>
+
+namespace Ferrowind {
+
+namespace {
+
+using Items = std::vector<MenuItem>;
+
+void append(Items& items, Items more) {
+    items.insert(items.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
+QString actionKey(const CaptureMenuState& state, ScrollingCaptureAction action) {
+    const auto found = state.actionKeys.find(action);
+    return found == state.actionKeys.end() ? QString() : found->second;
+}
+
+/// "Part 2 · 12,480 px tall".
+QString partSize(const CaptureMenuState& state) {
+    const QString extent =
+        isHorizontal(state.scrollDirection) ? QStringLiteral("wide") : QStringLiteral("tall");
+    return QStringLiteral("Part %1 · %2 px %3")
+        .arg(state.capturePart)
+        .arg(QLocale().toString(static_cast<qlonglong>(state.captureHeight)), extent);
+}
+
+MenuItem autoScrollItem(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    QString title = QStringLiteral("Auto-scroll");
+    QString symbol = QStringLiteral("arrow.down.to.line");
+    if (state.isAutoScrolling) {
+        title = QStringLiteral("Pause Auto-scroll");
+        symbol = QStringLiteral("pause");
+    } else if (state.didStartAutoScroll) {
+        title = QStringLiteral("Resume Auto-scroll");
+    }
+    return MenuItem::command(title, symbol, [&commands] { commands.toggleAutoScroll(); })
+        .enabledWhen(state.isAutoScrolling || state.canAutoScroll)
+        .withShortcut(actionKey(state, ScrollingCaptureAction::autoScroll));
+}
+
+Items selectingItems(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items{MenuItem::text(state.status)};
+    if (state.canRetryFirstFrame) {
+        items.push_back(MenuItem::command(QStringLiteral("Retry Capture"), QStringLiteral("arrow.clockwise"),
+                                          [&commands] { commands.retryFirstFrame(); }));
+    }
+    items.push_back(
+        MenuItem::command(QStringLiteral("Cancel"), QString(), [&commands] { commands.cancel(); }));
+    return items;
+}
+
+Items capturingItems(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    if (state.targetTitle) {
+        items.push_back(MenuItem::text(*state.targetTitle));
+    }
+    items.push_back(MenuItem::text(state.status));
+    if (!state.shortcutWarning.isEmpty()) {
+        items.push_back(MenuItem::text(state.shortcutWarning));
+    }
+    if (state.captureHeight >= 1) {
+        items.push_back(MenuItem::text(partSize(state)));
+    }
+    Items paces;
+    for (const ScrollPace pace : allScrollPaces) {
+        const QString title = pace == ScrollPace::slow ? QStringLiteral("Slow") : QStringLiteral("Normal");
+        paces.push_back(MenuItem::choice(title, state.scrollPace == pace,
+                                         [&commands, pace] { commands.setScrollPace(pace); }));
+    }
+    items.push_back(
+        MenuItem::submenu(QStringLiteral("Scroll Speed"), QStringLiteral("speedometer"), std::move(paces)));
+    items.push_back(autoScrollItem(state, commands));
+    if (state.captureNeedsRecovery && !state.reachedLimit) {
+        items.push_back(MenuItem::command(QStringLiteral("Continue Manually"),
+                                          QStringLiteral("hand.point.up.left"),
+                                          [&commands] { commands.continueManually(); }));
+    }
+    if (state.reachedLimit) {
+        items.push_back(MenuItem::command(QStringLiteral("Continue in New Part"),
+                                          QStringLiteral("rectangle.stack.badge.plus"),
+                                          [&commands] { commands.beginNextPart(); })
+                            .enabledWhen(!state.isContinuingPart));
+    }
+    if (state.canRetryFirstFrame) {
+        items.push_back(MenuItem::command(QStringLiteral("Retry Capture"), QStringLiteral("arrow.clockwise"),
+                                          [&commands] { commands.retryFirstFrame(); }));
+    } else {
+        items.push_back(MenuItem::command(state.finishButtonTitle, QStringLiteral("checkmark"),
+                                          [&commands] { commands.finish(); })
+                            .enabledWhen(state.canFinish)
+                            .withShortcut(actionKey(state, ScrollingCaptureAction::finish)));
+    }
+    items.push_back(MenuItem::command(QStringLiteral("Cancel"), QStringLiteral("xmark"),
+                                      [&commands] { commands.cancel(); }));
+    return items;
+}
+
+QString directionTitle(ScrollDirection direction) {
+    const QString name = QString::fromLatin1(scrollDirectionName(direction));
+    return QStringLiteral("Scroll ") + name.left(1).toUpper() + name.mid(1) + QStringLiteral("…");
+}
+
+MenuItem moreCaptureOptions(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    for (const ScrollDirection direction :
+         {ScrollDirection::up, ScrollDirection::right, ScrollDirection::left}) {
+        items.push_back(MenuItem::command(directionTitle(direction), QString(), [&commands, direction] {
+            commands.beginSelection(AreaCaptureMode::scrolling, direction);
+        }));
+    }
+    items.push_back(MenuItem::section(QStringLiteral("Scrolling Capture Presets")));
+    // Presets arrive with their own outputs; until then they are shown but cannot run.
+    const bool presetsReady = false;
+    const bool idle = !state.isEditing && !state.saving;
+    for (const auto& [title, symbol] : {std::pair{"Copy PNG to Clipboard", "document.on.document"},
+                                        std::pair{"Save Searchable PDF", "doc.richtext"},
+                                        std::pair{"Save to Pictures", "photo.on.rectangle"},
+                                        std::pair{"Choose PDF Preset Folder…", "folder"}}) {
+        items.push_back(MenuItem::command(QString::fromUtf8(title), QString::fromLatin1(symbol), nullptr)
+                            .enabledWhen(presetsReady && idle));
+    }
+    return MenuItem::submenu(QStringLiteral("More Capture Options"), QStringLiteral("ellipsis.circle"),
+                             std::move(items));
+}
+
+MenuItem shortcutSettings(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    if (!state.shortcutsAvailable) {
+        items.push_back(MenuItem::text(QStringLiteral("Global shortcuts are unavailable on this desktop.")));
+        return MenuItem::submenu(QStringLiteral("Capture Shortcuts"), QStringLiteral("keyboard"),
+                                 std::move(items));
+    }
+    items.push_back(MenuItem::section(QStringLiteral("Start Scrolling Capture")));
+    for (const CaptureShortcut shortcut : allCaptureShortcuts) {
+        items.push_back(MenuItem::choice(captureShortcutTitle(shortcut), state.shortcut == shortcut,
+                                         [&commands, shortcut] { commands.setShortcut(shortcut); }));
+    }
+    for (const ScrollingCaptureAction action : allScrollingCaptureActions) {
+        items.push_back(MenuItem::section(scrollingCaptureActionTitle(action)));
+        const auto chosen = state.scrollingShortcuts.find(action);
+        const ScrollingActionShortcut current =
+            chosen == state.scrollingShortcuts.end() ? ScrollingActionShortcut::standard : chosen->second;
+        for (const ScrollingActionShortcut shortcut : allScrollingActionShortcuts) {
+            items.push_back(MenuItem::choice(
+                scrollingActionShortcutTitle(shortcut, action), current == shortcut,
+                [&commands, shortcut, action] { commands.setScrollingShortcut(shortcut, action); }));
+        }
+    }
+    return MenuItem::submenu(QStringLiteral("Capture Shortcuts"), QStringLiteral("keyboard"),
+                             std::move(items));
+}
+
+MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    // The quick-actions panel arrives with the presets; until then its setting is shown but cannot change.
+    MenuItem quickActions = MenuItem::choice(QStringLiteral("Show Quick Actions After Capture"),
+                                             state.showQuickActionsAfterCapture, nullptr)
+                                .enabledWhen(false);
+    return MenuItem::submenu(QStringLiteral("Settings"), QStringLiteral("gearshape"),
+                             {shortcutSettings(state, commands), std::move(quickActions)});
+}
+
+Items captureCommands(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    if (state.hasPreview) {
+        items.push_back(MenuItem::command(QStringLiteral("Reopen Last Capture"),
+                                          QStringLiteral("clock.arrow.circlepath"),
+                                          [&commands] { commands.showWorkspace(); }));
+        items.push_back(MenuItem::divider());
+    }
+    items.push_back(
+        MenuItem::command(QStringLiteral("Capture Area…"), QStringLiteral("viewfinder"), [&commands] {
+            commands.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+        }));
+    items.push_back(MenuItem::command(
+        QStringLiteral("Scrolling Screenshot…"), QStringLiteral("arrow.down.rectangle"),
+        [&commands] { commands.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); }));
+    items.push_back(MenuItem::command(QStringLiteral("Capture Window…"), QStringLiteral("macwindow"),
+                                      [&commands] { commands.captureWindow(); }));
+    items.push_back(MenuItem::command(QStringLiteral("Capture Display Under Pointer"),
+                                      QStringLiteral("display"), [&commands] { commands.captureDisplay(); }));
+    items.push_back(
+        MenuItem::command(QStringLiteral("Repeat Last Area"), QStringLiteral("arrow.clockwise"), [&commands] {
+            commands.repeatLastArea();
+        }).enabledWhen(state.hasLastArea));
+    items.push_back(MenuItem::divider());
+    items.push_back(moreCaptureOptions(state, commands));
+    items.push_back(settings(state, commands));
+    return items;
+}
+
+Items idleItems(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    if (!state.hasPreview) {
+        items.push_back(MenuItem::command(QStringLiteral("Open Ferrowind"), QStringLiteral("macwindow"),
+                                          [&commands] { commands.showWorkspace(); }));
+        items.push_back(MenuItem::divider());
+    }
+    append(items, captureCommands(state, commands));
+    return items;
+}
+
+} // namespace
+
+std::vector<MenuItem> captureMenu(const CaptureMenuState& state, CaptureMenuCommands& commands) {
+    Items items;
+    switch (state.phase) {
+    case CapturePhase::selecting:
+    case CapturePhase::starting:
+        items = selectingItems(state, commands);
+        break;
+    case CapturePhase::capturing:
+        items = capturingItems(state, commands);
+        break;
+    case CapturePhase::finishing:
+        items = {MenuItem::text(state.status)};
+        break;
+    case CapturePhase::idle:
+    case CapturePhase::preview:
+        items = idleItems(state, commands);
+        break;
+    }
+    items.push_back(MenuItem::divider());
+    items.push_back(MenuItem::command(QStringLiteral("About Ferrowind"), QStringLiteral("info.circle"),
+                                      [&commands] { commands.showAbout(); }));
+    items.push_back(MenuItem::command(QStringLiteral("Quit Ferrowind"), QString(), [&commands] {
+                        commands.quit();
+                    }).withShortcut(QStringLiteral("Ctrl+Q")));
+    return items;
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CaptureMenuCommands.h"
+#include "CaptureMenuState.h"
+#include "MenuItem.h"
+
+#include <vector>
+
+namespace Ferrowind {
+
+/// The status menu for a state: what a running capture offers, or the capture commands between captures,
+/// then About and Quit. The items call `commands`, which must outlive them.
+std::vector<MenuItem> captureMenu(const CaptureMenuState& state, CaptureMenuCommands& commands);
+
+} // namespace Ferrowind

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <capture/AreaCaptureMode.h>
+#include <capture/ScrollDirection.h>
+#include <controller/CaptureShortcut.h>
+#include <controller/ScrollPace.h>
+#include <controller/ScrollingActionShortcut.h>
+#include <controller/ScrollingCaptureAction.h>
+
+namespace Ferrowind {
+
+/// What the items of the status menu do.
+class CaptureMenuCommands {
+public:
+    virtual ~CaptureMenuCommands() = default;
+
+    // A running capture.
+    virtual void cancel() = 0;
+    virtual void retryFirstFrame() = 0;
+    virtual void setScrollPace(ScrollPace pace) = 0;
+    virtual void toggleAutoScroll() = 0;
+    virtual void continueManually() = 0;
+    virtual void beginNextPart() = 0;
+    /// Finishes the capture when it can finish.
+    virtual void finish() = 0;
+
+    // Captures.
+    virtual void beginSelection(AreaCaptureMode mode, ScrollDirection direction) = 0;
+    virtual void captureWindow() = 0;
+    virtual void captureDisplay() = 0;
+    virtual void repeatLastArea() = 0;
+
+    // Settings.
+    virtual void setShortcut(CaptureShortcut shortcut) = 0;
+    virtual void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) = 0;
+
+    // The application.
+    virtual void showWorkspace() = 0;
+    virtual void showAbout() = 0;
+    virtual void quit() = 0;
+};
+
+} // namespace Ferrowind

@@ -1,0 +1,47 @@
+#include "CaptureMenuState.h"
+
+#include <controller/CaptureModel.h>
+#include <controller/CaptureShortcutController.h>
+
+namespace Ferrowind {
+
+CaptureMenuState CaptureMenuState::read(const CaptureModel& model, const CaptureShortcutController& shortcuts,
+                                        bool showQuickActionsAfterCapture) {
+    CaptureMenuState state;
+    state.phase = model.phase();
+    state.status = model.status();
+    state.canRetryFirstFrame = model.canRetryFirstFrame();
+    if (model.scrollTarget()) {
+        state.targetTitle = model.scrollTarget()->title;
+    }
+    state.shortcutWarning = model.shortcutWarning();
+    state.captureHeight = model.captureHeight();
+    state.capturePart = model.capturePart();
+    state.scrollDirection = model.scrollDirection();
+    state.scrollPace = model.scrollPace();
+    state.isAutoScrolling = model.isAutoScrolling();
+    state.didStartAutoScroll = model.didStartAutoScroll();
+    state.canAutoScroll = model.canAutoScroll();
+    state.captureNeedsRecovery = model.captureNeedsRecovery();
+    state.reachedLimit = model.reachedLimit();
+    state.isContinuingPart = model.isContinuingPart();
+    state.finishButtonTitle = model.finishButtonTitle();
+    state.canFinish = model.canFinish();
+
+    state.hasPreview = model.capturedScreenshot().has_value();
+    state.isEditing = model.isEditing();
+    state.saving = model.saving();
+    state.showQuickActionsAfterCapture = showQuickActionsAfterCapture;
+
+    state.shortcutsAvailable = shortcuts.isAvailable();
+    state.shortcut = shortcuts.shortcut();
+    for (const ScrollingCaptureAction action : allScrollingCaptureActions) {
+        state.scrollingShortcuts[action] = shortcuts.scrollingShortcut(action);
+        if (const std::optional<HotKey> key = shortcuts.menuShortcut(action)) {
+            state.actionKeys[action] = hotKeyText(*key);
+        }
+    }
+    return state;
+}
+
+} // namespace Ferrowind

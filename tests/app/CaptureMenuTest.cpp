@@ -1,0 +1,353 @@
+#include <app/CaptureMenu.h>
+#include <app/CaptureStatusLabel.h>
+
+#include <QLocale>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+using namespace Ferrowind;
+
+namespace {
+
+/// Records what the menu's items ask for.
+class RecordingCommands final : public CaptureMenuCommands {
+public:
+    void cancel() override { calls << "cancel"; }
+    void retryFirstFrame() override { calls << "retryFirstFrame"; }
+    void setScrollPace(ScrollPace pace) override {
+        calls << "setScrollPace " + QString::fromLatin1(scrollPaceName(pace));
+    }
+    void toggleAutoScroll() override { calls << "toggleAutoScroll"; }
+    void continueManually() override { calls << "continueManually"; }
+    void beginNextPart() override { calls << "beginNextPart"; }
+    void finish() override { calls << "finish"; }
+    void beginSelection(AreaCaptureMode mode, ScrollDirection direction) override {
+        calls << QStringLiteral("beginSelection %1 %2")
+                     .arg(QString::fromLatin1(areaCaptureModeName(mode)),
+                          QString::fromLatin1(scrollDirectionName(direction)));
+    }
+    void captureWindow() override { calls << "captureWindow"; }
+    void captureDisplay() override { calls << "captureDisplay"; }
+    void repeatLastArea() override { calls << "repeatLastArea"; }
+    void setShortcut(CaptureShortcut shortcut) override {
+        calls << "setShortcut " + QString::fromLatin1(captureShortcutName(shortcut));
+    }
+    void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) override {
+        calls << QStringLiteral("setScrollingShortcut %1 %2")
+                     .arg(QString::fromLatin1(scrollingActionShortcutName(shortcut)),
+                          QString::fromLatin1(scrollingCaptureActionName(action)));
+    }
+    void showWorkspace() override { calls << "showWorkspace"; }
+    void showAbout() override { calls << "showAbout"; }
+    void quit() override { calls << "quit"; }
+
+    QStringList calls;
+};
+
+/// One line per item, children indented: "---" a divider, "# " a section, "· " a text line, "> " a
+/// submenu, "[x] " or "[ ] " a choice; " (off)" when disabled, the shortcut in angle brackets, the symbol
+/// in braces.
+void outline(const std::vector<MenuItem>& items, int depth, QStringList& lines) {
+    for (const MenuItem& item : items) {
+        QString line(depth * 2, ' ');
+        switch (item.kind) {
+        case MenuItem::Kind::divider:
+            lines << line + "---";
+            continue;
+        case MenuItem::Kind::section:
+            line += "# ";
+            break;
+        case MenuItem::Kind::text:
+            line += "· ";
+            break;
+        case MenuItem::Kind::submenu:
+            line += "> ";
+            break;
+        case MenuItem::Kind::command:
+            if (item.checked) {
+                line += *item.checked ? "[x] " : "[ ] ";
+            }
+            break;
+        }
+        line += item.title;
+        if (!item.symbol.isEmpty()) {
+            line += " {" + item.symbol + "}";
+        }
+        if (!item.shortcut.isEmpty()) {
+            line += " <" + item.shortcut + ">";
+        }
+        if (!item.enabled && item.kind != MenuItem::Kind::text) {
+            line += " (off)";
+        }
+        lines << line;
+        outline(item.children, depth + 1, lines);
+    }
+}
+
+QStringList outline(const std::vector<MenuItem>& items) {
+    QStringList lines;
+    outline(items, 0, lines);
+    return lines;
+}
+
+/// The items above the final divider and its About and Quit.
+QStringList phasePart(const std::vector<MenuItem>& items) {
+    QStringList lines = outline(items);
+    const QStringList tail{"---", "About Ferrowind {info.circle}", "Quit Ferrowind <Ctrl+Q>"};
+    EXPECT_EQ(lines.mid(lines.size() - 3), tail);
+    return lines.mid(0, lines.size() - 3);
+}
+
+/// Runs the action of the item found by its titles, from the top level down.
+void trigger(const std::vector<MenuItem>& items, const QStringList& path) {
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&](const MenuItem& item) { return item.title == path.front(); });
+    ASSERT_NE(found, items.end()) << path.front().toStdString();
+    if (path.size() > 1) {
+        trigger(found->children, path.mid(1));
+        return;
+    }
+    ASSERT_TRUE(found->enabled && found->action) << path.front().toStdString();
+    found->action();
+}
+
+const QStringList idleSettings = {
+    "> More Capture Options {ellipsis.circle}",
+    "  Scroll Up…",
+    "  Scroll Right…",
+    "  Scroll Left…",
+    "  # Scrolling Capture Presets",
+    "  Copy PNG to Clipboard {document.on.document} (off)",
+    "  Save Searchable PDF {doc.richtext} (off)",
+    "  Save to Pictures {photo.on.rectangle} (off)",
+    "  Choose PDF Preset Folder… {folder} (off)",
+    "> Settings {gearshape}",
+    "  > Capture Shortcuts {keyboard}",
+    "    # Start Scrolling Capture",
+    "    [x] Super–Shift–9",
+    "    [ ] Super–Shift–0",
+    "    [ ] Ctrl–Shift–S",
+    "    [ ] Ctrl–Shift–9",
+    "    [ ] None",
+    "    # Pause or Resume Auto-scroll",
+    "    [ ] Super–Alt–Shift–A",
+    "    [x] Ctrl–Shift–A",
+    "    [ ] Super–Alt–A",
+    "    [ ] None",
+    "    # Finish Capture",
+    "    [x] Super–Alt–Shift–Enter",
+    "    [ ] Ctrl–Shift–Enter",
+    "    [ ] Super–Alt–Enter",
+    "    [ ] None",
+    "  [ ] Show Quick Actions After Capture (off)",
+};
+
+class CaptureMenuTest : public testing::Test {
+protected:
+    CaptureMenuTest() {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        m_state.shortcut = CaptureShortcut::commandShiftNine;
+        m_state.scrollingShortcuts = {
+            {ScrollingCaptureAction::autoScroll, ScrollingActionShortcut::controlShift},
+            {ScrollingCaptureAction::finish, ScrollingActionShortcut::standard}};
+    }
+
+    /// A capture receiving frames: 12,480 rows into its second part, Auto-scroll running.
+    CaptureMenuState capturing() const {
+        CaptureMenuState state = m_state;
+        state.phase = CapturePhase::capturing;
+        state.status = "Auto-scrolling";
+        state.captureHeight = 12480;
+        state.capturePart = 2;
+        state.finishButtonTitle = "Finish Capture";
+        state.canFinish = true;
+        state.canAutoScroll = true;
+        return state;
+    }
+
+    CaptureMenuState m_state;
+    RecordingCommands m_commands;
+};
+
+} // namespace
+
+TEST_F(CaptureMenuTest, WithoutACaptureTheMenuOpensFerrowindAndOffersEveryCapture) {
+    QStringList expected = {
+        "Open Ferrowind {macwindow}",
+        "---",
+        "Capture Area… {viewfinder}",
+        "Scrolling Screenshot… {arrow.down.rectangle}",
+        "Capture Window… {macwindow}",
+        "Capture Display Under Pointer {display}",
+        "Repeat Last Area {arrow.clockwise} (off)",
+        "---",
+    };
+    expected << idleSettings;
+    EXPECT_EQ(phasePart(captureMenu(m_state, m_commands)), expected);
+}
+
+TEST_F(CaptureMenuTest, WithACaptureTheMenuReopensItInstead) {
+    m_state.phase = CapturePhase::preview;
+    m_state.hasPreview = true;
+    m_state.hasLastArea = true;
+    m_state.saving = true;
+    const QStringList lines = phasePart(captureMenu(m_state, m_commands));
+    EXPECT_EQ(lines.mid(0, 8), (QStringList{
+                                   "Reopen Last Capture {clock.arrow.circlepath}",
+                                   "---",
+                                   "Capture Area… {viewfinder}",
+                                   "Scrolling Screenshot… {arrow.down.rectangle}",
+                                   "Capture Window… {macwindow}",
+                                   "Capture Display Under Pointer {display}",
+                                   "Repeat Last Area {arrow.clockwise}",
+                                   "---",
+                               }));
+    EXPECT_FALSE(lines.contains("Open Ferrowind {macwindow}"));
+}
+
+TEST_F(CaptureMenuTest, SelectingAndStartingShowTheStatusWithRetryAndCancel) {
+    struct Case {
+        CapturePhase phase;
+        bool canRetry;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {CapturePhase::selecting, false, {"· Select an area", "Cancel"}},
+        {CapturePhase::starting, true, {"· Select an area", "Retry Capture {arrow.clockwise}", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(capturePhaseName(c.phase)));
+        m_state.phase = c.phase;
+        m_state.status = "Select an area";
+        m_state.canRetryFirstFrame = c.canRetry;
+        EXPECT_EQ(phasePart(captureMenu(m_state, m_commands)), c.expected);
+    }
+}
+
+TEST_F(CaptureMenuTest, FinishingShowsOnlyTheStatus) {
+    m_state.phase = CapturePhase::finishing;
+    m_state.status = "Preparing screenshot…";
+    EXPECT_EQ(phasePart(captureMenu(m_state, m_commands)), QStringList{"· Preparing screenshot…"});
+}
+
+TEST_F(CaptureMenuTest, CapturingFollowsAutoScrollTheLimitAndRetry) {
+    const QStringList speed = {"> Scroll Speed {speedometer}", "  [x] Normal", "  [ ] Slow"};
+    struct Case {
+        const char* name;
+        std::function<void(CaptureMenuState&)> change;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"auto-scrolling with a target and the action keys",
+         [](CaptureMenuState& s) {
+             s.targetTitle = "Browser – Docs";
+             s.isAutoScrolling = true;
+             s.didStartAutoScroll = true;
+             s.actionKeys = {{ScrollingCaptureAction::autoScroll, "Ctrl–Shift–A"},
+                             {ScrollingCaptureAction::finish, "Super–Alt–Shift–Enter"}};
+         },
+         QStringList{"· Browser – Docs", "· Auto-scrolling", "· Part 2 · 12,480 px tall"} + speed +
+             QStringList{"Pause Auto-scroll {pause} <Ctrl–Shift–A>",
+                         "Finish Capture {checkmark} <Super–Alt–Shift–Enter>", "Cancel {xmark}"}},
+        {"stalled after Auto-scroll, a shortcut warning",
+         [](CaptureMenuState& s) {
+             s.didStartAutoScroll = true;
+             s.captureNeedsRecovery = true;
+             s.finishButtonTitle = "Review Capture";
+             s.shortcutWarning = "Shortcut unavailable for Finish Capture. Use the capture controls.";
+         },
+         QStringList{"· Auto-scrolling",
+                     "· Shortcut unavailable for Finish Capture. Use the capture controls.",
+                     "· Part 2 · 12,480 px tall"} +
+             speed +
+             QStringList{"Resume Auto-scroll {arrow.down.to.line}", "Continue Manually {hand.point.up.left}",
+                         "Review Capture {checkmark}", "Cancel {xmark}"}},
+        {"first image missing, nothing stitched, sideways",
+         [](CaptureMenuState& s) {
+             s.captureHeight = 0;
+             s.canAutoScroll = false;
+             s.canFinish = false;
+             s.canRetryFirstFrame = true;
+             s.scrollPace = ScrollPace::slow;
+             s.scrollDirection = ScrollDirection::right;
+         },
+         QStringList{"· Auto-scrolling", "> Scroll Speed {speedometer}", "  [ ] Normal", "  [x] Slow",
+                     "Auto-scroll {arrow.down.to.line} (off)", "Retry Capture {arrow.clockwise}",
+                     "Cancel {xmark}"}},
+        {"at the size limit, sideways, the next part starting",
+         [](CaptureMenuState& s) {
+             s.scrollDirection = ScrollDirection::left;
+             s.reachedLimit = true;
+             s.captureNeedsRecovery = true;
+             s.isContinuingPart = true;
+             s.canFinish = false;
+         },
+         QStringList{"· Auto-scrolling", "· Part 2 · 12,480 px wide"} + speed +
+             QStringList{"Auto-scroll {arrow.down.to.line}",
+                         "Continue in New Part {rectangle.stack.badge.plus} (off)",
+                         "Finish Capture {checkmark} (off)", "Cancel {xmark}"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureMenuState state = capturing();
+        c.change(state);
+        EXPECT_EQ(phasePart(captureMenu(state, m_commands)), c.expected);
+    }
+}
+
+TEST_F(CaptureMenuTest, ItemsCallTheirCommands) {
+    struct Case {
+        CapturePhase phase;
+        QStringList path;
+        QString call;
+    };
+    const Case cases[] = {
+        {CapturePhase::idle, {"Open Ferrowind"}, "showWorkspace"},
+        {CapturePhase::idle, {"Capture Area…"}, "beginSelection still down"},
+        {CapturePhase::idle, {"Scrolling Screenshot…"}, "beginSelection scrolling down"},
+        {CapturePhase::idle, {"Capture Window…"}, "captureWindow"},
+        {CapturePhase::idle, {"Capture Display Under Pointer"}, "captureDisplay"},
+        {CapturePhase::idle, {"More Capture Options", "Scroll Left…"}, "beginSelection scrolling left"},
+        {CapturePhase::idle, {"Settings", "Capture Shortcuts", "Ctrl–Shift–S"}, "setShortcut controlShiftS"},
+        {CapturePhase::idle,
+         {"Settings", "Capture Shortcuts", "Super–Alt–Enter"},
+         "setScrollingShortcut commandOption finish"},
+        {CapturePhase::idle, {"About Ferrowind"}, "showAbout"},
+        {CapturePhase::idle, {"Quit Ferrowind"}, "quit"},
+        {CapturePhase::capturing, {"Scroll Speed", "Slow"}, "setScrollPace slow"},
+        {CapturePhase::capturing, {"Auto-scroll"}, "toggleAutoScroll"},
+        {CapturePhase::capturing, {"Finish Capture"}, "finish"},
+        {CapturePhase::capturing, {"Cancel"}, "cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.join(" / ").toStdString());
+        CaptureMenuState state = c.phase == CapturePhase::capturing ? capturing() : m_state;
+        m_commands.calls.clear();
+        trigger(captureMenu(state, m_commands), c.path);
+        EXPECT_EQ(m_commands.calls, QStringList{c.call});
+    }
+}
+
+TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
+    m_state.shortcutsAvailable = false;
+    const QStringList lines = phasePart(captureMenu(m_state, m_commands));
+    const qsizetype at = lines.indexOf("  > Capture Shortcuts {keyboard}");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at + 1), (QStringList{"    · Global shortcuts are unavailable on this desktop.",
+                                              "  [ ] Show Quick Actions After Capture (off)"}));
+}
+
+TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
+    const CaptureStatusLabel viewfinder{"Ferrowind", "viewfinder"};
+    const CaptureStatusLabel recording{"Ferrowind, capture in progress", "record.circle.fill"};
+    const std::pair<CapturePhase, CaptureStatusLabel> cases[] = {
+        {CapturePhase::idle, viewfinder},     {CapturePhase::selecting, viewfinder},
+        {CapturePhase::starting, recording},  {CapturePhase::capturing, recording},
+        {CapturePhase::finishing, recording}, {CapturePhase::preview, viewfinder},
+    };
+    for (const auto& [phase, label] : cases) {
+        SCOPED_TRACE(std::string(capturePhaseName(phase)));
+        EXPECT_EQ(CaptureStatusLabel::forPhase(phase), label);
+    }
+}
