@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QIcon>
+#include <QStyle>
+
+#include <initializer_list>
+
+namespace Ferrowind {
+
+/// The first of `names` the freedesktop icon theme has (Adwaita when the desktop names no theme), else
+/// the style's own icon.
+QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback);
+
+/// The same icon as a glyph of one colour, for the dark panels: the theme's shapes keep their outline
+/// whatever colours they were drawn in.
+QIcon glyphIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback,
+                const QColor& colour, int side);
+
+} // namespace Ferrowind
