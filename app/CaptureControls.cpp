@@ -22,6 +22,7 @@ namespace {
 
 constexpr int statusCaptionLength = 25;
 constexpr int indicatorSide = 19;
+constexpr int buttonPadding = 2 * 10 + 2;
 
 QFrame* separator() {
     auto* line = new QFrame;
@@ -135,6 +136,7 @@ QToolButton* CaptureControls::makeButton(const QString& style) {
     button->setFocusPolicy(Qt::NoFocus);
     button->setIconSize(QSize(16, 16));
     button->setCursor(Qt::ArrowCursor);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the status text gives way instead
     return button;
 }
 
@@ -175,6 +177,8 @@ QWidget* CaptureControls::statusColumn() {
     column->addWidget(m_target);
     column->addStretch(1);
     row->addLayout(column, 1);
+    // The status takes what the other parts leave; long texts wrap onto more lines.
+    box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return box;
 }
 
@@ -221,6 +225,7 @@ QWidget* CaptureControls::actions() {
     m_autoScroll = makeButton(PanelStyle::glassButtonStyle());
     connect(m_autoScroll, &QToolButton::clicked, &m_model, &CaptureModel::toggleAutoScroll);
     m_finish = makeButton(PanelStyle::prominentButtonStyle());
+    m_finish->setFont(PanelStyle::font(PanelStyle::Text::callout, QFont::DemiBold));
     connect(m_finish, &QToolButton::clicked, this, [this] {
         if (m_model.canRetryFirstFrame()) {
             m_model.retryFirstFrame();
@@ -253,6 +258,9 @@ void CaptureControls::apply(QToolButton& button, const CaptureShelfContent::Acti
     button.setIcon(actionIcon(action.icon));
     button.setText(showsLabel ? action.label : QString());
     button.setToolButtonStyle(showsLabel ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // The style sheet's padding is not part of the tool button's own size hint, so a label would be elided.
+    const int labelWidth = showsLabel ? button.fontMetrics().horizontalAdvance(action.label) + 6 : 0;
+    button.setMinimumWidth(labelWidth + button.iconSize().width() + buttonPadding);
     button.setToolTip(action.title);
     button.setAccessibleName(action.title);
 }

@@ -34,8 +34,8 @@ void OutlineView::drawOutline(QPainter& painter, const QRectF& rect, const QColo
 
 void OutlineView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Dashes over a dark backing line stay visible on light and dark content alike.
-    painter.fillRect(rect(), QColor(20, 24, 32));
+    // Accent dashes on white stay visible on light and dark content alike.
+    painter.fillRect(rect(), Qt::white);
     drawOutline(painter, QRectF(rect()), palette().color(QPalette::Highlight));
 }
 

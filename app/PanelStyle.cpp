@@ -14,26 +14,26 @@ const QColor surface(28, 36, 52, 236);
 const QColor edge(255, 255, 255, 40);
 const QColor accent(53, 132, 228);
 
-double pointSize(Text role) {
-    const double base = QApplication::font().pointSizeF() > 0 ? QApplication::font().pointSizeF() : 10;
+/// The panels are laid out for these sizes (logical pixels), whatever the desktop's default size.
+int pixelSize(Text role) {
     switch (role) {
     case Text::callout:
-        return base;
+        return 12;
     case Text::subheadline:
-        return base - 0.5;
+        return 12;
     case Text::caption:
-        return base - 1;
+        return 11;
     case Text::caption2:
-        return base - 1.5;
+        return 10;
     }
-    return base;
+    return 12;
 }
 
 } // namespace
 
 QFont font(Text role, QFont::Weight weight) {
     QFont font = QApplication::font();
-    font.setPointSizeF(pointSize(role));
+    font.setPixelSize(pixelSize(role));
     font.setWeight(weight);
     return font;
 }
@@ -61,7 +61,7 @@ void paintBackground(QPainter& painter, const QRectF& rect, double radius) {
 
 QString prominentButtonStyle() {
     return QStringLiteral("QPushButton, QToolButton { background: %1; color: white; border: none;"
-                          " border-radius: 7px; padding: 4px 12px; font-weight: 600; }"
+                          " border-radius: 7px; padding: 4px 10px; }"
                           " QPushButton:hover, QToolButton:hover { background: %2; }"
                           " QPushButton:pressed, QToolButton:pressed { background: %3; }"
                           " QPushButton:disabled, QToolButton:disabled { background: rgba(53, 132, 228, 90);"
@@ -82,7 +82,7 @@ QString glassButtonStyle() {
 
 QString plainButtonStyle() {
     return QStringLiteral("QPushButton, QToolButton { background: transparent; color: white; border: none;"
-                          " border-radius: 7px; padding: 4px 8px; }"
+                          " border-radius: 7px; padding: 4px 6px; }"
                           " QPushButton:hover, QToolButton:hover { background: rgba(255, 255, 255, 30); }");
 }
 

@@ -22,7 +22,8 @@ QFont font(Text role, QFont::Weight weight = QFont::Normal);
 void applyDarkPalette(QWidget& widget);
 /// Fills a rounded surface with a hairline edge.
 void paintBackground(QPainter& painter, const QRectF& rect, double radius);
-/// Buttons: the accent-tinted main action, a translucent one and a borderless one.
+/// Buttons: the accent-tinted main action (give it a semibold font: a weight set here would not be
+/// measured and clip its text), a translucent one and a borderless one.
 QString prominentButtonStyle();
 QString glassButtonStyle();
 QString plainButtonStyle();

@@ -56,7 +56,8 @@ void SelectionView::refreshHint(const std::optional<QString>& message) {
                               : std::optional(AreaSelection::measure(m_selection.selection(), QRectF(rect()),
                                                                      m_options.pixelScale));
     m_hint->setContent(message.value_or(m_options.instruction), size);
-    m_hint->setGeometry(m_selection.hintFrame(area).toAlignedRect());
+    // Fonts wider than the bar was measured for widen it rather than clip its text.
+    m_hint->setGeometry(m_selection.hintFrame(area, m_hint->sizeHint().width()).toAlignedRect());
     m_hint->show();
     update();
 }

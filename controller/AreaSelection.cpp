@@ -149,13 +149,13 @@ QString AreaSelection::measure(const QRectF& rect, const QRectF& bounds, double 
            QStringLiteral(" px");
 }
 
-QRectF AreaSelection::hintFrame(const QRectF& area) const {
+QRectF AreaSelection::hintFrame(const QRectF& area, double contentWidth) const {
     const QRectF a = area.adjusted(hintMargin, hintMargin, -hintMargin, -hintMargin);
     if (isEmpty()) {
-        const double width = std::min(a.width(), emptyHintWidth);
+        const double width = std::min(a.width(), std::max(emptyHintWidth, contentWidth));
         return QRectF(a.center().x() - width / 2, a.top() + hintTopOffset, width, hintHeight);
     }
-    const QSizeF size(std::min(a.width(), selectionHintWidth), hintHeight);
+    const QSizeF size(std::min(a.width(), std::max(selectionHintWidth, contentWidth)), hintHeight);
     if (const auto beside = CaptureShelfPlacement::adjacentFrame(size, m_selection, a, hintMargin)) {
         return *beside;
     }

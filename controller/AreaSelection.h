@@ -64,8 +64,8 @@ public:
     static QSize pixelSize(const QRectF& rect, const QRectF& bounds, double scale);
 
     /// The hint bar in `area` (the visible part of the screen): centred near the top while nothing is
-    /// selected, else beside the selection.
-    QRectF hintFrame(const QRectF& area) const;
+    /// selected, else beside the selection. It is wider than usual when its content needs `contentWidth`.
+    QRectF hintFrame(const QRectF& area, double contentWidth = 0) const;
     /// The top-left corner of the live measurement's text of `textSize`: above the selection, or just inside
     /// its top edge when there is no room above.
     QPointF measurementOrigin(const QSizeF& textSize) const;

@@ -35,6 +35,15 @@ protected:
         QTest::mouseRelease(m_view.get(), Qt::LeftButton, Qt::NoModifier, to);
     }
 
+    /// The hint bar is centred at `top`, 48 high and at least `width` wide (wider when the font needs it).
+    void expectHint(QPointF top, int width) {
+        const QRect hint = m_view->hint().geometry();
+        EXPECT_EQ(hint.top(), top.y());
+        EXPECT_EQ(hint.height(), 48);
+        EXPECT_NEAR(hint.x() + hint.width() / 2.0, top.x(), 1);
+        EXPECT_GE(hint.width(), width);
+    }
+
     std::unique_ptr<SelectionView> m_view;
     std::vector<QRectF> m_selected;
     int m_cancels = 0;
@@ -45,13 +54,13 @@ protected:
 
 TEST_F(SelectionViewTest, ADraggedAreaIsMeasuredInTheHintBarAndStartedWithReturn) {
     EXPECT_EQ(m_view->hint().text(), "Drag to select an area inside one window");
-    EXPECT_EQ(m_view->hint().geometry(), QRect(215, 56, 370, 48));
+    expectHint(QPointF(400, 56), 370); // centred 16 below the top of the visible area
 
     drag(QPoint(100, 100), QPoint(400, 300));
     EXPECT_EQ(m_interactions, 1);
     EXPECT_EQ(m_view->selection().selection(), QRectF(100, 100, 300, 200));
     EXPECT_EQ(m_view->hint().text(), "300 × 200 px");
-    EXPECT_EQ(m_view->hint().geometry(), QRect(83, 310, 334, 48)); // 10 below the selection
+    expectHint(QPointF(250, 310), 334); // 10 below the selection
     EXPECT_TRUE(m_selected.empty());                               // confirming is the user's choice
 
     QTest::keyClick(m_view.get(), Qt::Key_Right, Qt::ShiftModifier);

@@ -1,0 +1,136 @@
+// ferrowind-overlay-driver: the capture controller with the real overlay, shelf and window picker on the
+// session's display, for tests that play the user with synthetic input. It starts one capture command and
+// reports on standard output, one line each:
+//   platform <name> <capture|nocapture>    at start
+//   phase <name>                           on every phase change
+//   shelf <x> <y> <w> <h>                  once the controls shelf shows (root pixels)
+//   finish <x> <y>                         the centre of the shelf's finish button
+//   alert <text>
+//   preview <w> <h>                        once the preview image was written to --output; then it quits
+//   idle                                   when the capture ended without an image; then it quits
+// Usage: ferrowind-overlay-driver --preferences FILE --output PNG
+//                                 --command still|scrolling|repeat|display|window
+#include "FixedTextRecognizer.h"
+#include "MemoryClipboard.h"
+#include "ScriptedExportDialogs.h"
+#include "UndecidedLanguageIdentifier.h"
+
+#include <app/PlatformLoader.h>
+#include <app/QtCaptureOverlay.h>
+#include <app/QtCaptureWindowChooser.h>
+#include <controller/CaptureModel.h>
+#include <controller/QtScheduler.h>
+#include <persistence/SettingsPreferences.h>
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <QToolButton>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+using namespace Ferrowind;
+using namespace Ferrowind::Testing;
+
+namespace {
+
+void report(const QString& line) {
+    std::fputs((line + '\n').toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+QString rectText(const QRect& rect) {
+    return QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
+/// Reports the shelf once it shows, with its finish button.
+void reportShelf(QtCaptureOverlay& overlay) {
+    CaptureControls* controls = overlay.controls();
+    if (controls == nullptr || !controls->isVisible()) {
+        QTimer::singleShot(50, [&overlay] { reportShelf(overlay); });
+        return;
+    }
+    report(QStringLiteral("shelf ") + rectText(controls->geometry()));
+    for (QToolButton* button : controls->findChildren<QToolButton*>()) {
+        if (button->toolTip() == QLatin1String("Finish capture and open the preview.")) {
+            const QPoint centre = button->mapToGlobal(button->rect().center());
+            report(QStringLiteral("finish %1 %2").arg(centre.x()).arg(centre.y()));
+        }
+    }
+}
+
+void runCommand(CaptureModel& model, const QString& command) {
+    if (command == QLatin1String("still")) {
+        model.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+    } else if (command == QLatin1String("scrolling")) {
+        model.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down);
+    } else if (command == QLatin1String("repeat")) {
+        model.repeatLastArea();
+    } else if (command == QLatin1String("display")) {
+        model.captureDisplay();
+    } else if (command == QLatin1String("window")) {
+        model.captureWindow();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption preferencesOption("preferences", "Preferences file.", "file");
+    const QCommandLineOption outputOption("output", "Where the preview PNG goes.", "png");
+    const QCommandLineOption commandOption("command", "The capture command.", "name");
+    parser.addOptions({preferencesOption, outputOption, commandOption});
+    parser.process(application);
+
+    Platform platform = loadPlatform();
+    report(
+        QStringLiteral("platform %1 %2").arg(platform.name, platform.canCapture() ? "capture" : "nocapture"));
+
+    SettingsPreferences preferences(parser.value(preferencesOption));
+    QtScheduler scheduler;
+    MemoryClipboard clipboard;
+    ScriptedExportDialogs dialogs;
+    FixedTextRecognizer recognizer;
+    UndecidedLanguageIdentifier languages;
+    QtCaptureOverlay overlay;
+    QtCaptureWindowChooser chooser;
+    CaptureModel model(CaptureModel::Services{{*platform.grabber, *platform.windows, getpid()},
+                                              *platform.focus,
+                                              *platform.scrollEvents,
+                                              *platform.screenRecording,
+                                              preferences,
+                                              scheduler,
+                                              clipboard,
+                                              dialogs,
+                                              {recognizer, languages},
+                                              overlay,
+                                              chooser});
+
+    bool started = false;
+    QObject::connect(&model, &CaptureModel::alertChanged, [&model] {
+        if (!model.alert().isEmpty()) {
+            report(QStringLiteral("alert ") + model.alert());
+        }
+    });
+    QObject::connect(&model, &CaptureModel::phaseChanged, [&] {
+        report(QStringLiteral("phase ") + QString::fromLatin1(capturePhaseName(model.phase()).data()));
+        if (model.phase() == CapturePhase::capturing) {
+            reportShelf(overlay);
+        } else if (model.phase() == CapturePhase::preview) {
+            model.preview().save(parser.value(outputOption), "PNG");
+            report(
+                QStringLiteral("preview %1 %2").arg(model.preview().width()).arg(model.preview().height()));
+            QTimer::singleShot(100, &application, &QApplication::quit);
+        } else if (model.phase() == CapturePhase::idle && started) {
+            report(QStringLiteral("idle"));
+            QTimer::singleShot(100, &application, &QApplication::quit);
+        }
+        started = true;
+    });
+    QTimer::singleShot(0, [&] { runCommand(model, parser.value(commandOption)); });
+    return application.exec();
+}
