@@ -1,13 +1,12 @@
 // ferrowind-overlay-driver: the capture controller with the real overlay, shelf and window picker on the
 // session's display, for tests that play the user with synthetic input. It starts one capture command and
 // reports on standard output, one line each:
-//   platform <name> <capture|nocapture>    at start
-//   phase <name>                           on every phase change
-//   shelf <x> <y> <w> <h>                  once the controls shelf shows (root pixels)
-//   finish <x> <y>                         the centre of the shelf's finish button
-//   alert <text>
-//   preview <w> <h>                        once the preview image was written to --output; then it quits
-//   idle                                   when the capture ended without an image; then it quits
+//   platform <name> <capture|nocapture>    at start: whether the backend can list and capture displays:
+//   whether the backend can list and capture displays phase <name>                           on every phase
+//   change shelf <x> <y> <w> <h>                  once the controls shelf shows (root pixels) finish <x> <y>
+//   the centre of the shelf's finish button alert <text> preview <w> <h>                        once the
+//   preview image was written to --output; then it quits idle                                   when the
+//   capture ended without an image; then it quits
 // Usage: ferrowind-overlay-driver --preferences FILE --output PNG
 //                                 --command still|scrolling|repeat|display|window
 #include "FixedTextRecognizer.h"
@@ -87,8 +86,8 @@ int main(int argc, char** argv) {
     parser.process(application);
 
     Platform platform = loadPlatform();
-    report(
-        QStringLiteral("platform %1 %2").arg(platform.name, platform.canCapture() ? "capture" : "nocapture"));
+    const bool canCapture = platform.canCapture() && platform.grabber->displays().hasValue();
+    report(QStringLiteral("platform %1 %2").arg(platform.name, canCapture ? "capture" : "nocapture"));
 
     SettingsPreferences preferences(parser.value(preferencesOption));
     QtScheduler scheduler;
