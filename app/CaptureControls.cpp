@@ -1,4 +1,5 @@
 #include "CaptureControls.h"
+#include "ElidedLabel.h"
 #include "PanelStyle.h"
 #include "ThemeIcon.h"
 
@@ -169,9 +170,11 @@ QWidget* CaptureControls::statusColumn() {
     column->setSpacing(1);
     m_status = new QLabel;
     m_status->setWordWrap(true);
-    m_target = new QLabel;
+    m_target = new ElidedLabel;
     m_target->setFont(PanelStyle::font(PanelStyle::Text::caption2));
-    m_target->setStyleSheet(QStringLiteral("color: rgba(235, 240, 248, 150);"));
+    QPalette secondary = m_target->palette();
+    secondary.setColor(QPalette::WindowText, QColor(235, 240, 248, 150));
+    m_target->setPalette(secondary);
     column->addStretch(1);
     column->addWidget(m_status);
     column->addWidget(m_target);

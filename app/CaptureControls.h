@@ -12,6 +12,7 @@ class QToolButton;
 namespace Ferrowind {
 
 class CaptureModel;
+class ElidedLabel;
 
 /// The controls shelf beside a running scrolling capture: the live status, the size captured so far and
 /// the capture's actions. It follows the controller's state and calls its operations; it never takes the
@@ -43,7 +44,7 @@ private:
     CaptureShelfPlacement::Layout m_layout;
     QLabel* m_indicator = nullptr;
     QLabel* m_status = nullptr;
-    QLabel* m_target = nullptr;
+    ElidedLabel* m_target = nullptr;
     QLabel* m_size = nullptr;
     QLabel* m_part = nullptr;
     QToolButton* m_newPart = nullptr;

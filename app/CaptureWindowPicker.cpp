@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +50,7 @@ CaptureWindowPicker::CaptureWindowPicker(std::vector<WindowChoice> choices, QWid
     layout->addWidget(buttons);
 
     connect(m_search, &QLineEdit::textChanged, this, &CaptureWindowPicker::showChoices);
+    m_search->installEventFilter(this);
     connect(m_list, &QListWidget::itemSelectionChanged, this,
             [this] { m_capture->setEnabled(canCapture()); });
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
@@ -60,6 +62,17 @@ CaptureWindowPicker::CaptureWindowPicker(std::vector<WindowChoice> choices, QWid
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     showChoices();
     m_search->setFocus();
+}
+
+bool CaptureWindowPicker::eventFilter(QObject* watched, QEvent* event) {
+    // Down leaves the search field for the list, so that the keyboard alone picks a window.
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && m_list->count() > 0) {
+        m_list->setFocus();
+        m_list->setCurrentRow(0);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<WindowID> CaptureWindowPicker::chosenWindow() const {

@@ -28,6 +28,9 @@ public:
     std::vector<WindowID> shownWindows() const;
     bool canCapture() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void showChoices();
     QWidget* row(const WindowChoice& choice) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 
@@ -31,6 +32,17 @@ TEST(CaptureWindowPickerTest, TheListFollowsTheSearchAndCapturesTheSelectedWindo
     auto* list = picker.findChild<QListWidget*>();
     list->setCurrentRow(0);
     EXPECT_TRUE(picker.canCapture());
+    picker.accept();
+    EXPECT_EQ(picker.chosenWindow(), WindowID{2});
+}
+
+TEST(CaptureWindowPickerTest, DownFromTheSearchFieldSelectsTheFirstMatch) {
+    CaptureWindowPicker picker(
+        {choice(1, "Release notes", "Firefox"), choice(2, "notes.txt", "Text Editor")});
+    auto* search = picker.findChild<QLineEdit*>();
+    QTest::keyClicks(search, "editor");
+    QTest::keyClick(search, Qt::Key_Down);
+    ASSERT_TRUE(picker.canCapture());
     picker.accept();
     EXPECT_EQ(picker.chosenWindow(), WindowID{2});
 }
