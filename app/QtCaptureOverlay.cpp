@@ -42,7 +42,12 @@ void dispose(QWidget* window) {
 } // namespace
 
 QtCaptureOverlay::~QtCaptureOverlay() {
-    close();
+    // No event of these windows is being handled any more, and no event loop may run to delete them later.
+    for (const QPointer<SelectionView>& view : m_selectionViews) {
+        delete view.data();
+    }
+    delete m_outline.data();
+    delete m_controls.data();
 }
 
 void QtCaptureOverlay::select(const std::vector<CaptureDisplay>& displays, const QString& instruction,
