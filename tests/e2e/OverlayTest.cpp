@@ -41,7 +41,8 @@ public:
         : m_output(folder.filePath("preview.png").toStdString()) {
         ChildProcess::Options options;
         options.readsOutput = true;
-        options.environment = {"QT_QPA_PLATFORM=xcb", "FERROWIND_PLATFORM=x11"};
+        options.environment = {"QT_QPA_PLATFORM=xcb", "FERROWIND_PLATFORM=x11",
+                               "LSAN_OPTIONS=suppressions=" FERROWIND_QT_XCB_LEAKS};
         auto driver = session.launch({FERROWIND_OVERLAY_DRIVER_PATH, "--preferences",
                                       folder.filePath("Ferrowind.conf").toStdString(), "--output", m_output,
                                       "--command", command},
