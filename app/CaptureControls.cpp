@@ -1,5 +1,6 @@
 #include "CaptureControls.h"
 #include "ElidedLabel.h"
+#include "PanelGlyph.h"
 #include "PanelStyle.h"
 #include "ThemeIcon.h"
 
@@ -33,8 +34,7 @@ QFrame* separator() {
 }
 
 QIcon actionIcon(const char* name) {
-    return glyphIcon({name}, QStyle::SP_DialogApplyButton, Qt::white,
-                     16); // only the checkmark lacks a theme icon
+    return panelGlyph(name, Qt::white);
 }
 
 /// A round mark of one colour, the shape of the status indicator when it is not spinning.

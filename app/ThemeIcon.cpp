@@ -8,6 +8,9 @@ namespace Ferrowind {
 QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback) {
     // Without a desktop environment Qt looks only in hicolor, which holds no action icons.
     static const bool themeChosen = [] {
+        if (QIcon::themeName().isEmpty()) {
+            QIcon::setThemeName(QStringLiteral("hicolor"));
+        }
         if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor")) {
             QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         }
