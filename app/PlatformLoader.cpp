@@ -16,6 +16,8 @@
 #include <platform/x11/X11ScrollEventPoster.h>
 #include <platform/x11/X11WindowList.h>
 
+#include <QCoreApplication>
+
 namespace Ferrowind {
 
 namespace {
@@ -40,11 +42,12 @@ Platform x11Platform(const QProcessEnvironment& environment) {
         return unavailablePlatform("x11", QString::fromStdString(connection.error().message()));
     }
     std::shared_ptr<X11Connection> shared = std::move(*connection);
+    auto windows = std::make_unique<X11WindowList>(shared, QCoreApplication::applicationPid());
     Platform platform;
     platform.backend = shared;
     platform.grabber = std::make_unique<X11ScreenGrabber>(shared->displayName());
-    platform.windows = std::make_unique<X11WindowList>(shared);
-    platform.focus = std::make_unique<X11DesktopFocus>(shared);
+    platform.focus = std::make_unique<X11DesktopFocus>(*windows);
+    platform.windows = std::move(windows);
     platform.scrollEvents = std::make_unique<X11ScrollEventPoster>(shared);
     platform.screenRecording = std::make_unique<X11ScreenRecordingPermission>();
     // On a connection of its own: the grabbed keys' presses arrive there.

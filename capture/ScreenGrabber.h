@@ -10,7 +10,9 @@
 #include <QRect>
 #include <QRectF>
 
+#include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Ferrowind {
@@ -29,6 +31,16 @@ struct CaptureDisplay {
         return QRectF(nativeOrigin.x() + (rect.x() - frame.x()) * scale,
                       nativeOrigin.y() + (rect.y() - frame.y()) * scale, rect.width() * scale,
                       rect.height() * scale);
+    }
+
+    /// The identifier of the display a desktop calls `name` (its monitor or output name, `QScreen::name()`):
+    /// the same every run, never 0.
+    static uint32_t idForName(std::string_view name) {
+        uint32_t hash = 2166136261U; // FNV-1a
+        for (const char byte : name) {
+            hash = (hash ^ static_cast<uint8_t>(byte)) * 16777619U;
+        }
+        return hash != 0 ? hash : 1;
     }
 
     bool operator==(const CaptureDisplay&) const = default;

@@ -2,25 +2,31 @@
 
 #include <capture/DesktopFocus.h>
 
+#include <xcb/xcb.h>
+
 #include <memory>
 
 namespace Ferrowind {
 
-class X11Connection;
+class X11WindowList;
 
-/// The pointer, the active window and window activation on an X display (EWMH).
+/// The pointer, the active window and window activation on an X display (EWMH). An application's focused
+/// window is the active window when the application is active, else its front window.
 class X11DesktopFocus final : public DesktopFocus {
 public:
-    explicit X11DesktopFocus(std::shared_ptr<X11Connection> connection)
-        : m_connection(std::move(connection)) {}
+    /// The list must outlive this object.
+    explicit X11DesktopFocus(X11WindowList& windows) : m_windows(windows) {}
 
     std::optional<QPoint> pointerPosition() override;
     std::optional<int64_t> frontmostProcessID() override;
     std::optional<FocusedWindow> focusedWindow(int64_t processID) override;
+    /// Asks the window manager to activate the application's front window, as a pager would.
     bool activateApplication(int64_t processID) override;
 
 private:
-    std::shared_ptr<X11Connection> m_connection;
+    std::optional<xcb_window_t> frontWindowOf(int64_t processID);
+
+    X11WindowList& m_windows;
 };
 
 } // namespace Ferrowind

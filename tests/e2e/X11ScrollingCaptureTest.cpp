@@ -1,0 +1,163 @@
+#include "WaitUntil.h"
+#include "X11BackendFixture.h"
+
+#include <FixedTextRecognizer.h>
+#include <MemoryClipboard.h>
+#include <MemoryPreferences.h>
+#include <ScriptedExportDialogs.h>
+#include <UndecidedLanguageIdentifier.h>
+
+#include <capture/CapturedPart.h>
+#include <controller/CaptureModel.h>
+#include <controller/QtScheduler.h>
+#include <platform/x11/X11ScreenRecordingPermission.h>
+
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace Ferrowind::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// Scrolling captures of the test page through the controller, as the application runs them.
+class X11ScrollingCaptureTest : public X11BackendFixture {
+protected:
+    void SetUp() override {
+        X11BackendFixture::SetUp();
+        FrameSink::Options sinkOptions;
+        sinkOptions.partDirectoryParent = m_partFolder.path();
+        m_model = std::make_unique<CaptureModel>(CaptureModel::Services{{*m_grabber, *m_windows, getpid()},
+                                                                        *m_focus,
+                                                                        *m_events,
+                                                                        m_permission,
+                                                                        m_preferences,
+                                                                        m_scheduler,
+                                                                        m_clipboard,
+                                                                        m_dialogs,
+                                                                        {m_recognizer, m_languageIdentifier},
+                                                                        sinkOptions});
+    }
+    void TearDown() override {
+        m_model.reset();
+        X11BackendFixture::TearDown();
+    }
+
+    /// Starts a scrolling capture of `area` (root pixels) with the pointer over it and waits for the first
+    /// frame.
+    void startCapture(const QRect& area) {
+        movePointer(area.center());
+        const auto displays = m_grabber->displays();
+        ASSERT_TRUE(displays && !displays->empty());
+        ASSERT_TRUE(
+            m_model->captureScrollingArea(QRectF(area), displays->front().displayID, ScrollDirection::down))
+            << m_model->alert().toStdString();
+        ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > 0; }, 10s))
+            << m_model->status().toStdString() << m_model->alert().toStdString();
+    }
+    /// Auto-scrolls until the page ends and Auto-scroll stops by itself.
+    void autoScrollToTheEnd() {
+        m_model->toggleAutoScroll();
+        ASSERT_TRUE(m_model->isAutoScrolling()) << m_model->status().toStdString();
+        EXPECT_TRUE(processEventsUntil([&] { return !m_model->isAutoScrolling(); }, 120s));
+    }
+    /// Finishes the capture and returns its one part.
+    QImage finish() {
+        m_model->completeCapture();
+        EXPECT_TRUE(processEventsUntil([&] { return m_model->phase() == CapturePhase::preview; }, 20s));
+        const auto& screenshot = m_model->capturedScreenshot();
+        if (!screenshot || screenshot->parts.size() != 1) {
+            ADD_FAILURE() << "No capture of one part.";
+            return {};
+        }
+        auto image = screenshot->parts.front().loadImage();
+        return image ? image->convertToFormat(QImage::Format_RGB32) : QImage();
+    }
+    /// Compares a stitched image with the page's rows from `firstRow`, reporting the share that match.
+    void expectPageRows(const QImage& stitched, const PixelFrame& content, const QRect& columns, int firstRow,
+                        int lastRow) {
+        const QImage expected =
+            pageImage(content, QRect(columns.x(), firstRow, columns.width(), lastRow - firstRow));
+        keepForInspection(stitched, "stitched");
+        const int64_t matching = matchingRows(stitched, expected);
+        std::cout << "stitched " << stitched.height() << " rows, expected " << expected.height() << ", "
+                  << matching << " match exactly (" << 100.0 * matching / std::max(1, expected.height())
+                  << "%)\n";
+        EXPECT_EQ(stitched.height(), expected.height());
+        EXPECT_EQ(matching, expected.height());
+    }
+
+    QTemporaryDir m_partFolder;
+    X11ScreenRecordingPermission m_permission;
+    MemoryPreferences m_preferences;
+    QtScheduler m_scheduler;
+    MemoryClipboard m_clipboard;
+    ScriptedExportDialogs m_dialogs;
+    FixedTextRecognizer m_recognizer;
+    UndecidedLanguageIdentifier m_languageIdentifier;
+    std::unique_ptr<CaptureModel> m_model;
+};
+
+TEST_F(X11ScrollingCaptureTest, AutoScrollToTheEndStitchesExactlyThePageRows) {
+    const TestPageOptions options{"Scrolling page", 640, 480, 2400, 21, 0};
+    auto page = showPage(options);
+    ASSERT_TRUE(page);
+    const QRect viewport = page->viewportOnScreen();
+    // An area inside the view: columns 20..619, rows 40..439 of what it shows.
+    const QRect inView(20, 40, 600, 400);
+    startCapture(inView.translated(viewport.topLeft()));
+    autoScrollToTheEnd();
+    const QImage stitched = finish();
+    const int lastScroll = options.pageHeight - options.viewportHeight;
+    expectPageRows(stitched, testPageContent(options), inView, inView.top(),
+                   lastScroll + inView.bottom() + 1);
+}
+
+TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
+    const TestPageOptions options{"Covered scrolling page", 640, 480, 1600, 22, 0};
+    auto page = showPage(options);
+    ASSERT_TRUE(page);
+    const QRect viewport = page->viewportOnScreen();
+    const QRect inView(20, 40, 600, 400);
+    const QRect area = inView.translated(viewport.topLeft());
+    startCapture(area);
+    const int64_t heightBefore = m_model->captureHeight();
+
+    // A window over part of the area, away from the pointer; the page scrolls two notches underneath it.
+    const pid_t cover = showTerminal("Cover", QRect(area.x() + 20, area.y() + 20, 200, 120));
+    const auto runFor = [](std::chrono::milliseconds duration) {
+        processEventsUntil([] { return false; }, duration);
+    };
+    runFor(2 * CaptureModel::targetVisibilityInterval);
+    EXPECT_TRUE(m_events->post({0, 2}));
+    runFor(1s);
+    EXPECT_EQ(m_model->captureHeight(), heightBefore);
+
+    // Uncovered, the capture goes on from where the page is.
+    kill(cover, SIGTERM);
+    ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > heightBefore; }, 10s))
+        << m_model->status().toStdString();
+    autoScrollToTheEnd();
+    const QImage stitched = finish();
+    const int lastScroll = options.pageHeight - options.viewportHeight;
+    expectPageRows(stitched, testPageContent(options), inView, inView.top(),
+                   lastScroll + inView.bottom() + 1);
+}
+
+TEST_F(X11ScrollingCaptureTest, AWindowThatClosesStopsTheCapture) {
+    const TestPageOptions options{"Closing page", 500, 400, 1200, 23, 0};
+    auto page = showPage(options);
+    ASSERT_TRUE(page);
+    startCapture(QRect(20, 20, 400, 300).translated(page->viewportOnScreen().topLeft()));
+    page->close();
+    // The stream ends with the window; what was captured is kept and shown.
+    EXPECT_TRUE(processEventsUntil([&] { return m_model->phase() == CapturePhase::preview; }, 10s))
+        << m_model->status().toStdString() << " / " << m_model->alert().toStdString();
+    EXPECT_TRUE(m_model->alert().contains("The capture window is no longer available."))
+        << m_model->alert().toStdString();
+}
+
+} // namespace
+} // namespace Ferrowind::Testing
