@@ -5,6 +5,7 @@
 #include <MemoryClipboard.h>
 #include <MemoryPreferences.h>
 #include <ScriptedExportDialogs.h>
+#include <ScriptedOverlay.h>
 #include <UndecidedLanguageIdentifier.h>
 
 #include <capture/CapturedPart.h>
@@ -38,6 +39,8 @@ protected:
                                                                         m_clipboard,
                                                                         m_dialogs,
                                                                         {m_recognizer, m_languageIdentifier},
+                                                                        m_overlay,
+                                                                        m_windowChooser,
                                                                         sinkOptions});
     }
     void TearDown() override {
@@ -97,6 +100,8 @@ protected:
     ScriptedExportDialogs m_dialogs;
     FixedTextRecognizer m_recognizer;
     UndecidedLanguageIdentifier m_languageIdentifier;
+    ScriptedOverlay m_overlay;
+    ScriptedWindowChooser m_windowChooser;
     std::unique_ptr<CaptureModel> m_model;
 };
 
