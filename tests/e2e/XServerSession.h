@@ -31,6 +31,8 @@ public:
     /// ":N", for DISPLAY or `xcb_connect`.
     const std::string& displayName() const { return m_displayName; }
     QSize screenSize() const { return m_screenSize; }
+    /// The Xvfb process, for measuring what the server does.
+    pid_t serverProcessID() const { return m_server.pid(); }
     /// A connection of the test's own to the server, for looking at windows and pixels.
     xcb_connection_t* connection() const { return m_connection; }
     /// What the screen shows in a rectangle of root pixels, red, green, blue, alpha (opaque); empty when the
