@@ -113,10 +113,13 @@ void X11FrameStream::run() {
         const auto now = Clock::now();
         if (now >= nextFrame && *m_waiting < m_settings.queueDepth &&
             (m_source->takeDamage() || now >= lastFrame + refreshInterval)) {
-            if (!deliverFrame()) {
-                return;
+            deliverFrame();
+            // Frames keep to a grid of intervals, so that waking late does not lower the rate; after a pause
+            // the grid starts again.
+            nextFrame += m_settings.interval;
+            if (nextFrame < now) {
+                nextFrame = now + m_settings.interval;
             }
-            nextFrame = now + m_settings.interval;
             lastFrame = now;
         }
         // Changes that come early wait for the interval; without changes, only events wake the thread.
@@ -124,18 +127,17 @@ void X11FrameStream::run() {
     }
 }
 
-bool X11FrameStream::deliverFrame() {
+void X11FrameStream::deliverFrame() {
     const std::optional<X11CaptureSource::Drawable> drawable = m_source->drawable();
     if (!drawable) {
-        return true; // not shown now: nothing to read until it is mapped again
+        return; // not shown now: nothing to read until it is mapped again
     }
     const QRect rect = m_settings.area.translated(-drawable->origin);
     const auto pixels = m_image->read(drawable->id, rect);
     if (!pixels) {
         // A window resized or moved past the area shows nothing of it; a destroyed one ends the stream
         // with the events that follow.
-        xcb_flush(m_connection->get());
-        return true;
+        return;
     }
     // The frame's own copy: the sink handles it on its queue, after the next read has begun.
     auto bytes = std::make_shared<std::vector<uint8_t>>(pixels->begin(), pixels->end());
@@ -150,7 +152,6 @@ bool X11FrameStream::deliverFrame() {
         output->didOutputFrame(delivered);
         --*waiting;
     });
-    return true;
 }
 
 void X11FrameStream::waitForEvents(Clock::time_point until) {

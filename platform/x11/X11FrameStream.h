@@ -39,8 +39,8 @@ public:
 
 private:
     void run();
-    /// Reads and queues one frame; false when the stream must end.
-    bool deliverFrame();
+    /// Reads and queues one frame.
+    void deliverFrame();
     void waitForEvents(std::chrono::steady_clock::time_point until);
     void end(const CaptureError& error);
     void release();
