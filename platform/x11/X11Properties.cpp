@@ -27,7 +27,9 @@ std::optional<std::vector<uint32_t>> readCardinals(X11Connection& connection, xc
     }
     const auto bytes = static_cast<size_t>(xcb_get_property_value_length(reply.get()));
     std::vector<uint32_t> values(std::min<size_t>(bytes / 4, maximumCount));
-    std::memcpy(values.data(), xcb_get_property_value(reply.get()), values.size() * 4);
+    if (!values.empty()) {
+        std::memcpy(values.data(), xcb_get_property_value(reply.get()), values.size() * 4);
+    }
     return values;
 }
 

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,36 +56,40 @@ Expected<ChildProcess, std::string> ChildProcess::start(const std::vector<std::s
     if (piped && pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return unexpected(std::string("pipe: ") + std::strerror(errno));
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (options.readsOutput) {
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    }
-    if (options.passesPipeAsFd3) {
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
-    }
-    // The program is stopped by its own process id; a group of its own keeps terminal signals away.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-
+    // Everything the child needs is made before it forks: after that it may only make system calls.
     std::vector<std::string> arguments = command;
     std::vector<std::string> environment = mergedEnvironment(options.environment);
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t parent = getpid();
+    const int target = options.readsOutput ? STDOUT_FILENO : 3;
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Ended with the test even when the test crashes, so that nothing outlives it holding its output.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
+        setpgid(0, 0); // a group of its own keeps the terminal's signals away
+        if (piped) {
+            if (pipeEnds[1] == target) {
+                fcntl(target, F_SETFD, 0);
+            } else {
+                dup2(pipeEnds[1], target);
+            }
+        }
+        execvpe(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
     if (piped) {
         close(pipeEnds[1]);
     }
-    if (failed != 0) {
+    if (pid < 0) {
         if (piped) {
             close(pipeEnds[0]);
         }
-        return unexpected("Can’t start " + command.front() + ": " + std::strerror(failed));
+        return unexpected("Can’t start " + command.front() + ": " + std::strerror(errno));
     }
     return ChildProcess(pid, piped ? pipeEnds[0] : -1);
 }

@@ -11,7 +11,8 @@
 
 namespace Ferrowind::Testing {
 
-/// A program the tests start and always end: by its process id, when it goes.
+/// A program the tests start and always end: by its process id when this object goes, and by the system
+/// when the test process dies first.
 class ChildProcess {
 public:
     struct Options {
