@@ -1,7 +1,35 @@
 #include "X11Connection.h"
 #include "X11Reply.h"
 
+#include <array>
+
 namespace Ferrowind {
+
+namespace {
+
+/// The names the backend reads and writes, interned together in one round trip.
+constexpr std::array knownAtoms{
+    "RESOURCE_MANAGER",
+    "UTF8_STRING",
+    "WM_CLASS",
+    "WM_NAME",
+    "_NET_ACTIVE_WINDOW",
+    "_NET_CLIENT_LIST_STACKING",
+    "_NET_CURRENT_DESKTOP",
+    "_NET_FRAME_EXTENTS",
+    "_NET_WM_DESKTOP",
+    "_NET_WM_NAME",
+    "_NET_WM_PID",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+};
+
+xcb_intern_atom_cookie_t internAtom(xcb_connection_t* connection, std::string_view name) {
+    return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
+}
+
+} // namespace
 
 Expected<std::unique_ptr<X11Connection>, CaptureError> X11Connection::open(const std::string& displayName) {
     int screenNumber = 0;
@@ -20,8 +48,24 @@ Expected<std::unique_ptr<X11Connection>, CaptureError> X11Connection::open(const
         return unexpected(CaptureError::platform("The X display has no such screen."));
     }
     const char* name = displayName.empty() ? std::getenv("DISPLAY") : displayName.c_str();
-    return std::unique_ptr<X11Connection>(
+    std::unique_ptr<X11Connection> opened(
         new X11Connection(connection, screens.data, name != nullptr ? name : ""));
+    opened->internKnownAtoms();
+    return opened;
+}
+
+void X11Connection::internKnownAtoms() {
+    std::array<xcb_intern_atom_cookie_t, knownAtoms.size()> cookies{};
+    for (size_t i = 0; i < knownAtoms.size(); ++i) {
+        cookies[i] = internAtom(m_connection, knownAtoms[i]);
+    }
+    for (size_t i = 0; i < knownAtoms.size(); ++i) {
+        const X11Reply<xcb_intern_atom_reply_t> reply(
+            xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        if (reply) {
+            m_atoms.emplace(knownAtoms[i], reply->atom);
+        }
+    }
 }
 
 X11Connection::X11Connection(xcb_connection_t* connection, const xcb_screen_t* screen,
@@ -32,18 +76,13 @@ X11Connection::~X11Connection() {
     xcb_disconnect(m_connection);
 }
 
-xcb_atom_t X11Connection::atom(std::string_view name) {
+xcb_atom_t X11Connection::atom(std::string_view name) const {
     if (const auto known = m_atoms.find(name); known != m_atoms.end()) {
         return known->second;
     }
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.data());
-    const X11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection, cookie, nullptr));
-    if (!reply) {
-        return XCB_ATOM_NONE;
-    }
-    m_atoms.emplace(std::string(name), reply->atom);
-    return reply->atom;
+    const X11Reply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(m_connection, internAtom(m_connection, name), nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 bool X11Connection::hasExtension(const xcb_extension_t& extension) {
