@@ -38,7 +38,7 @@ TEST_F(X11WindowListTest, ListsWindowsFrontToBackWithTheirProcessesAndBounds) {
     EXPECT_LT(back.bounds.height() - client.height(), 60);
 
     // The terminal was shown last, so it is active; activating the page brings it to the front.
-    EXPECT_EQ(m_focus->frontmostProcessID(), terminal);
+    EXPECT_TRUE(waitUntil([&] { return m_focus->frontmostProcessID() == terminal; }, 5s));
     EXPECT_TRUE(m_focus->activateApplication(page->processID()));
     EXPECT_TRUE(waitUntil(
         [&] {
