@@ -154,7 +154,7 @@ MenuItem shortcutSettings(const CaptureMenuState& state, CaptureMenuCommands& co
 
 MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) {
     // The quick-actions panel arrives with the presets; until then its setting is shown but cannot change.
-    MenuItem quickActions = MenuItem::choice(QStringLiteral("Show Quick Actions After Capture"),
+    MenuItem quickActions = MenuItem::toggle(QStringLiteral("Show Quick Actions After Capture"),
                                              state.showQuickActionsAfterCapture, nullptr)
                                 .enabledWhen(false);
     return MenuItem::submenu(QStringLiteral("Settings"), QStringLiteral("gearshape"),

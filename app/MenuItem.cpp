@@ -11,6 +11,12 @@ MenuItem MenuItem::command(QString title, QString symbol, std::function<void()> 
 }
 
 MenuItem MenuItem::choice(QString title, bool checked, std::function<void()> action) {
+    MenuItem item = toggle(std::move(title), checked, std::move(action));
+    item.exclusive = true;
+    return item;
+}
+
+MenuItem MenuItem::toggle(QString title, bool checked, std::function<void()> action) {
     MenuItem item = command(std::move(title), QString(), std::move(action));
     item.checked = checked;
     return item;

@@ -25,13 +25,17 @@ struct MenuItem {
     QString symbol;
     bool enabled = true;
     std::optional<bool> checked;
+    /// One of a picker's choices: choosing it unchecks the others of its group.
+    bool exclusive = false;
     /// The key that does the same, as shown at the right edge.
     QString shortcut;
     std::vector<MenuItem> children;
     std::function<void()> action;
 
     static MenuItem command(QString title, QString symbol, std::function<void()> action);
+    /// A choice of a picker; consecutive choices form one picker.
     static MenuItem choice(QString title, bool checked, std::function<void()> action);
+    static MenuItem toggle(QString title, bool checked, std::function<void()> action);
     static MenuItem text(QString title);
     static MenuItem divider();
     static MenuItem section(QString title);

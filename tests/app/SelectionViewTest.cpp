@@ -61,7 +61,7 @@ TEST_F(SelectionViewTest, ADraggedAreaIsMeasuredInTheHintBarAndStartedWithReturn
     EXPECT_EQ(m_view->selection().selection(), QRectF(100, 100, 300, 200));
     EXPECT_EQ(m_view->hint().text(), "300 × 200 px");
     expectHint(QPointF(250, 310), 334); // 10 below the selection
-    EXPECT_TRUE(m_selected.empty());                               // confirming is the user's choice
+    EXPECT_TRUE(m_selected.empty());    // confirming is the user's choice
 
     QTest::keyClick(m_view.get(), Qt::Key_Right, Qt::ShiftModifier);
     QTest::keyClick(m_view.get(), Qt::Key_Return);

@@ -1,0 +1,320 @@
+#include "FerrowindDelegate.h"
+#include "AboutPanel.h"
+#include "CaptureMenu.h"
+#include "CaptureMenuState.h"
+#include "CaptureStatusLabel.h"
+#include "MenuBuilder.h"
+#include "QtCaptureOverlay.h"
+#include "QtCaptureWindowChooser.h"
+#include "QtExportDialogs.h"
+#include "SymbolIcon.h"
+#include "WorkspaceWindow.h"
+
+#include <controller/CaptureModel.h>
+#include <controller/CaptureShortcutController.h>
+#include <controller/QtClipboard.h>
+#include <controller/QtScheduler.h>
+#include <persistence/Preferences.h>
+#include <platform/tesseract/TesseractTextRecognizer.h>
+#include <platform/tesseract/TextCatLanguageIdentifier.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace Ferrowind {
+
+/// What the controller works with besides the platform's own services.
+struct FerrowindDelegate::Services {
+    explicit Services(std::function<QWidget*()> dialogParent) : dialogs(std::move(dialogParent)) {}
+
+    QtScheduler scheduler;
+    QtClipboard clipboard;
+    QtExportDialogs dialogs;
+    TesseractTextRecognizer recognizer;
+    TextCatLanguageIdentifier languageIdentifier;
+    QtCaptureOverlay overlay;
+    QtCaptureWindowChooser windowChooser;
+};
+
+namespace {
+
+const QString conflictText = QStringLiteral(
+    "That keyboard shortcut is unavailable. Choose another in the Ferrowind menu under Settings → Capture "
+    "Shortcuts.");
+
+} // namespace
+
+FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
+                                     QObject* parent)
+    : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
+      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })) {
+    // The controller reads its preferences as it is created.
+    m_model = std::make_unique<CaptureModel>(CaptureModel::Services{
+        .capture = {*m_platform.grabber, *m_platform.windows, QCoreApplication::applicationPid()},
+        .focus = *m_platform.focus,
+        .scrollEvents = *m_platform.scrollEvents,
+        .screenRecording = *m_platform.screenRecording,
+        .preferences = *m_preferences,
+        .scheduler = m_services->scheduler,
+        .clipboard = m_services->clipboard,
+        .dialogs = m_services->dialogs,
+        .text = {m_services->recognizer, m_services->languageIdentifier},
+        .overlay = m_services->overlay,
+        .windowChooser = m_services->windowChooser,
+    });
+
+    // The controller announces only changes, so every call is a new phase.
+    connect(m_model.get(), &CaptureModel::phaseChanged, this, [this] { phaseChanged(m_model->phase()); });
+    // Alerts are shown from a task of their own, so that whoever set one is never held by the dialog.
+    connect(m_model.get(), &CaptureModel::alertChanged, this, [this] {
+        const QString message = m_model->alert();
+        if (!message.isEmpty()) {
+            QTimer::singleShot(0, this, [this, message] { showAlert(message); });
+        }
+    });
+
+    m_shortcuts = std::make_unique<CaptureShortcutController>(
+        *m_platform.hotKeys, *m_preferences,
+        CaptureShortcutController::Callbacks{
+            .capture = [this] { beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); },
+            .performScrollingAction =
+                [this](ScrollingCaptureAction action) {
+                    if (action == ScrollingCaptureAction::finish) {
+                        finish();
+                    } else {
+                        toggleAutoScroll();
+                    }
+                },
+            .onConflict = [this] { m_model->raiseAlert(conflictText); },
+        });
+    connect(m_shortcuts.get(), &CaptureShortcutController::scrollingWarningChanged, this,
+            [this] { m_model->setShortcutWarning(m_shortcuts->scrollingWarning()); });
+    m_shortcuts->start();
+
+    createTray();
+    showWorkspace();
+    // Restoring the recovery copy of the last capture belongs here, once captures are kept.
+}
+
+FerrowindDelegate::~FerrowindDelegate() {
+    prepareToQuit();
+}
+
+void FerrowindDelegate::createTray() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Without a tray the workspace window is the way in.
+        return;
+    }
+    m_trayMenu = std::make_unique<QMenu>();
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    m_tray->setContextMenu(m_trayMenu.get());
+    // A left click opens the same menu: it is the only thing the status item does.
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger) {
+                    m_trayMenu->popup(QCursor::pos());
+                }
+            });
+    // Every published change of the controller is also announced as a change of its derived state.
+    connect(m_model.get(), &CaptureModel::derivedStateChanged, this, &FerrowindDelegate::scheduleMenuUpdate);
+    for (const auto signal :
+         {&CaptureShortcutController::shortcutChanged, &CaptureShortcutController::scrollingShortcutsChanged,
+          &CaptureShortcutController::scrollingKeysChanged}) {
+        connect(m_shortcuts.get(), signal, this, &FerrowindDelegate::scheduleMenuUpdate);
+    }
+    updateMenu();
+    m_tray->show();
+}
+
+void FerrowindDelegate::scheduleMenuUpdate() {
+    if (m_menuUpdatePending) {
+        return;
+    }
+    m_menuUpdatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_menuUpdatePending = false;
+        updateMenu();
+    });
+}
+
+void FerrowindDelegate::updateMenu() {
+    if (!m_tray) {
+        return;
+    }
+    const bool quickActions = readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture);
+    buildMenu(*m_trayMenu, captureMenu(CaptureMenuState::read(*m_model, *m_shortcuts, quickActions), *this));
+    const CaptureStatusLabel label = CaptureStatusLabel::forPhase(m_model->phase());
+    m_tray->setIcon(symbolIcon(label.symbol));
+    m_tray->setToolTip(label.title);
+}
+
+void FerrowindDelegate::phaseChanged(CapturePhase phase) {
+    m_shortcuts->setCaptureActive(phase == CapturePhase::capturing);
+    switch (phase) {
+    case CapturePhase::selecting:
+    case CapturePhase::starting:
+        if (!m_startingPreviewID) {
+            m_startingPreviewID = m_model->previewID();
+            m_restoreWorkspaceOnCancel = workspaceVisible();
+        }
+        // Out of the way, so that it is not captured.
+        if (m_workspace) {
+            m_workspace->hide();
+        }
+        break;
+    case CapturePhase::capturing:
+    case CapturePhase::finishing:
+        break;
+    case CapturePhase::idle:
+    case CapturePhase::preview: {
+        const bool newCapture = phase == CapturePhase::preview && m_startingPreviewID &&
+                                *m_startingPreviewID != m_model->previewID();
+        const bool restoreWorkspace = std::exchange(m_restoreWorkspaceOnCancel, false);
+        m_startingPreviewID.reset();
+        // A finished capture opens the workspace; the quick-actions panel and presets take their turn here
+        // once they exist.
+        if (newCapture || restoreWorkspace) {
+            showWorkspace();
+        }
+        break;
+    }
+    }
+}
+
+bool FerrowindDelegate::workspaceVisible() const {
+    return m_workspace && m_workspace->isVisible();
+}
+
+void FerrowindDelegate::showWorkspace() {
+    if (!m_workspace) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const std::optional<QRect> visible =
+            screen ? std::optional(screen->availableGeometry()) : std::nullopt;
+        m_workspace = std::make_unique<WorkspaceWindow>(*m_model, *this, m_platform.unavailableReason);
+        m_workspace->resize(WorkspaceWindow::initialSize(visible));
+        if (visible) {
+            m_workspace->move(visible->center() - m_workspace->rect().center());
+        }
+    }
+    m_workspace->show();
+    m_workspace->raise();
+    m_workspace->activateWindow();
+}
+
+void FerrowindDelegate::showAbout() {
+    if (!m_about) {
+        m_about = std::make_unique<AboutPanel>();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            m_about->move(screen->availableGeometry().center() - m_about->rect().center());
+        }
+    }
+    m_about->show();
+    m_about->raise();
+    m_about->activateWindow();
+}
+
+void FerrowindDelegate::showAlert(const QString& message) {
+    // A newer alert replaced this one before it could be shown, or it was handled already.
+    if (m_model->alert() != message) {
+        return;
+    }
+    m_model->dismissAlert();
+
+    const bool asSheet = workspaceVisible() && !m_sheet;
+    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn’t complete the action"),
+                                  QStringLiteral("Couldn’t complete the action"), QMessageBox::Ok,
+                                  asSheet ? m_workspace.get() : nullptr);
+    alert->setInformativeText(message);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    // Neither form blocks: the alert answers through its button while the event loop runs on.
+    if (asSheet) {
+        m_sheet = alert;
+        alert->open();
+    } else {
+        alert->setWindowModality(Qt::ApplicationModal);
+        alert->show();
+    }
+    alert->raise();
+    alert->activateWindow();
+}
+
+void FerrowindDelegate::handleReopen() {
+    if (m_model->phase() == CapturePhase::idle || m_model->phase() == CapturePhase::preview) {
+        showWorkspace();
+    }
+}
+
+void FerrowindDelegate::prepareToQuit() {
+    if (m_shortcuts) {
+        m_shortcuts->stop();
+    }
+}
+
+void FerrowindDelegate::quit() {
+    // Once the recovery copy exists, quitting waits here for its queued writes.
+    prepareToQuit();
+    QCoreApplication::quit();
+}
+
+void FerrowindDelegate::cancel() {
+    m_model->cancel();
+}
+
+void FerrowindDelegate::retryFirstFrame() {
+    m_model->retryFirstFrame();
+}
+
+void FerrowindDelegate::setScrollPace(ScrollPace pace) {
+    m_model->setScrollPace(pace);
+}
+
+void FerrowindDelegate::toggleAutoScroll() {
+    m_model->toggleAutoScroll();
+}
+
+void FerrowindDelegate::continueManually() {
+    m_model->continueManually();
+}
+
+void FerrowindDelegate::beginNextPart() {
+    m_model->beginNextPart();
+}
+
+void FerrowindDelegate::finish() {
+    if (m_model->canFinish()) {
+        m_model->completeCapture();
+    }
+}
+
+void FerrowindDelegate::beginSelection(AreaCaptureMode mode, ScrollDirection direction) {
+    m_model->beginSelection(mode, direction);
+}
+
+void FerrowindDelegate::captureWindow() {
+    m_model->captureWindow();
+}
+
+void FerrowindDelegate::captureDisplay() {
+    m_model->captureDisplay();
+}
+
+void FerrowindDelegate::repeatLastArea() {
+    m_model->repeatLastArea();
+}
+
+void FerrowindDelegate::setShortcut(CaptureShortcut shortcut) {
+    m_shortcuts->setShortcut(shortcut);
+}
+
+void FerrowindDelegate::setScrollingShortcut(ScrollingActionShortcut shortcut,
+                                             ScrollingCaptureAction action) {
+    m_shortcuts->setScrollingShortcut(shortcut, action);
+}
+
+} // namespace Ferrowind

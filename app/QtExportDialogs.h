@@ -1,0 +1,26 @@
+#pragma once
+
+#include <controller/ExportDialogs.h>
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace Ferrowind {
+
+/// The save and folder panels as Qt file dialogs, shown without blocking over the window `parent` gives.
+class QtExportDialogs final : public ExportDialogs {
+public:
+    /// `parent` names the window the panels belong to at the moment they open; it may give none.
+    explicit QtExportDialogs(std::function<QWidget*()> parent);
+
+    void chooseFile(ScreenshotExport kind, const QString& defaultName, Answer answer) override;
+    void chooseFolder(const QString& title, const QString& message, const QString& prompt,
+                      Answer answer) override;
+
+private:
+    std::function<QWidget*()> m_parent;
+};
+
+} // namespace Ferrowind

@@ -1,0 +1,151 @@
+#include <app/AboutPanel.h>
+#include <app/FerrowindDelegate.h>
+#include <app/WorkspaceWindow.h>
+#include <controller/CaptureModel.h>
+#include <controller/CaptureShortcutController.h>
+#include <integration/MemoryPreferences.h>
+#include <support/FakeHotKeyService.h>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+namespace Ferrowind {
+namespace {
+
+using Testing::FakeHotKeyService;
+using Testing::MemoryPreferences;
+
+const QString conflictText =
+    "That keyboard shortcut is unavailable. Choose another in the Ferrowind menu under "
+    "Settings → Capture Shortcuts.";
+
+/// The application on the simulated desktop, with global shortcuts of a fake service.
+class FerrowindDelegateTest : public testing::Test {
+protected:
+    void start() {
+        QProcessEnvironment environment;
+        environment.insert("FERROWIND_PLATFORM", "sim");
+        Platform platform = loadPlatform(environment);
+        auto hotKeys = std::make_unique<FakeHotKeyService>();
+        hotKeys->taken = m_taken;
+        m_hotKeys = hotKeys.get();
+        platform.hotKeys = std::move(hotKeys);
+        m_delegate =
+            std::make_unique<FerrowindDelegate>(std::move(platform), std::make_unique<MemoryPreferences>());
+        QApplication::processEvents();
+    }
+
+    /// The alerts on screen, oldest first.
+    static std::vector<QMessageBox*> alerts() {
+        std::vector<QMessageBox*> shown;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown.push_back(box);
+            }
+        }
+        return shown;
+    }
+
+    void TearDown() override {
+        for (QMessageBox* box : alerts()) {
+            box->close();
+        }
+        m_delegate.reset();
+        QApplication::processEvents();
+    }
+
+    std::vector<HotKey> m_taken;
+    FakeHotKeyService* m_hotKeys = nullptr;
+    std::unique_ptr<FerrowindDelegate> m_delegate;
+};
+
+TEST_F(FerrowindDelegateTest, StartRegistersTheShortcutAndOpensTheWorkspace) {
+    start();
+    EXPECT_EQ(m_delegate->shortcuts().shortcut(), CaptureShortcut::commandShiftNine);
+    EXPECT_EQ(m_hotKeys->registered.size(), 1u);
+    ASSERT_TRUE(m_delegate->workspace());
+    EXPECT_TRUE(m_delegate->workspace()->isVisible());
+    EXPECT_EQ(m_delegate->workspace()->windowTitle(), "Ferrowind");
+    EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(FerrowindDelegateTest, ATakenShortcutAtStartIsReportedOnceAsASheetOnTheWorkspace) {
+    m_taken = {HotKey{Qt::Key_9, Qt::MetaModifier | Qt::ShiftModifier}};
+    start();
+    const std::vector<QMessageBox*> shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->text(), "Couldn’t complete the action");
+    EXPECT_EQ(shown[0]->informativeText(), conflictText);
+    EXPECT_EQ(shown[0]->standardButtons(), QMessageBox::Ok);
+    EXPECT_EQ(shown[0]->parentWidget(), m_delegate->workspace());
+    EXPECT_EQ(shown[0]->windowModality(), Qt::WindowModal);
+    EXPECT_TRUE(m_delegate->model().alert().isEmpty());
+    EXPECT_EQ(m_delegate->shortcuts().shortcut(), CaptureShortcut::disabled);
+}
+
+TEST_F(FerrowindDelegateTest, OnlyTheAlertStillPendingIsShownAndASecondSheetBecomesAModalDialog) {
+    start();
+    m_delegate->model().raiseAlert("The first problem.");
+    m_delegate->model().raiseAlert("The second problem.");
+    QApplication::processEvents();
+    std::vector<QMessageBox*> shown = alerts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->informativeText(), "The second problem.");
+
+    // The workspace already has a sheet: the next alert stands on its own.
+    m_delegate->model().raiseAlert("The third problem.");
+    QApplication::processEvents();
+    shown = alerts();
+    ASSERT_EQ(shown.size(), 2u);
+    const auto third = std::find_if(shown.begin(), shown.end(), [](const QMessageBox* box) {
+        return box->informativeText() == "The third problem.";
+    });
+    ASSERT_NE(third, shown.end());
+    const QMessageBox* modal = *third;
+    EXPECT_EQ(modal->parentWidget(), nullptr);
+    EXPECT_EQ(modal->windowModality(), Qt::ApplicationModal);
+}
+
+TEST_F(FerrowindDelegateTest, ClosingTheWorkspaceKeepsItAndReopeningShowsTheSameWindow) {
+    start();
+    WorkspaceWindow* workspace = m_delegate->workspace();
+    workspace->close();
+    EXPECT_FALSE(workspace->isVisible());
+    m_delegate->handleReopen();
+    EXPECT_EQ(m_delegate->workspace(), workspace);
+    EXPECT_TRUE(workspace->isVisible());
+
+    m_delegate->showAbout();
+    m_delegate->showAbout();
+    ASSERT_TRUE(m_delegate->aboutPanel());
+    EXPECT_EQ(m_delegate->aboutPanel()->windowTitle(), "About Ferrowind");
+    EXPECT_EQ(m_delegate->aboutPanel()->size(), QSize(350, 254));
+}
+
+TEST(WorkspaceWindowTest, OpensAtTheVisibleAreaLessAMarginWithinItsLimits) {
+    struct Case {
+        std::optional<QRect> visible;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 1280, 800), QSize(1080, 720)},
+        {QRect(0, 0, 800, 500), QSize(760, 460)},
+        {QRect(0, 0, 600, 400), QSize(640, 450)},
+        {std::nullopt, QSize(1080, 720)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.width());
+        EXPECT_EQ(WorkspaceWindow::initialSize(c.visible), c.expected);
+    }
+}
+
+TEST(AboutPanelTest, VersionLabelNamesTheBuildOnlyWhenThereIsOne) {
+    EXPECT_EQ(AboutPanel::versionLabel("0.1.0", ""), "Version 0.1.0");
+    EXPECT_EQ(AboutPanel::versionLabel("0.1.0", "42"), "Version 0.1.0 (Build 42)");
+    EXPECT_EQ(AboutPanel::versionLabel("", "42"), "");
+}
+
+} // namespace
+} // namespace Ferrowind

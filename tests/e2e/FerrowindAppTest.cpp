@@ -1,0 +1,270 @@
+#include "TestPageWindow.h"
+#include "WaitUntil.h"
+#include "XServerSession.h"
+
+#include <app/PlatformLoader.h>
+#include <support/SyntheticPage.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include <sys/stat.h>
+
+namespace Ferrowind::Testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+/// The real program on a private X server with a tray (trayer, an XEmbed tray at the bottom edge) and a
+/// page of known content, used the way a person would: with the pointer and the keyboard.
+class FerrowindAppTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        auto session = XServerSession::start(QSize(1280, 800));
+        ASSERT_TRUE(session) << session.error();
+        m_session = std::move(*session);
+        auto tray =
+            m_session->launch({"trayer", "--edge", "bottom", "--align", "left", "--widthtype", "request",
+                               "--height", "32", "--transparent", "false", "--SetDockType", "true"});
+        ASSERT_TRUE(tray) << tray.error();
+    }
+
+    /// The environment of a user with an empty home of the test's own.
+    std::vector<std::string> userEnvironment() const {
+        const QString runtime = m_home.filePath("runtime");
+        QDir().mkpath(runtime);
+        ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        return {"HOME=" + m_home.path().toStdString(),
+                "XDG_CONFIG_HOME=" + m_home.filePath(".config").toStdString(),
+                "XDG_DATA_HOME=" + m_home.filePath(".local/share").toStdString(),
+                "XDG_RUNTIME_DIR=" + runtime.toStdString(), "FERROWIND_PLATFORM=x11"};
+    }
+
+    /// Whether the X11 backend lists the test server's displays, which every capture starts from.
+    bool backendCanCapture() const {
+        QProcessEnvironment environment;
+        environment.insert("DISPLAY", QString::fromStdString(m_session->displayName()));
+        environment.insert("FERROWIND_PLATFORM", "x11");
+        const Platform platform = loadPlatform(environment);
+        const auto displays = platform.grabber->displays();
+        return platform.canCapture() && displays && !displays->empty();
+    }
+
+    Expected<ChildProcess*, std::string> startFerrowind() {
+        ChildProcess::Options options;
+        options.environment = userEnvironment();
+        return m_session->launch({FERROWIND_APP_PATH}, options);
+    }
+
+    /// Runs xdotool on the test's display and waits until it is done; its first output line, if any.
+    std::optional<std::string> xdotool(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"xdotool"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ChildProcess::Options options;
+        options.readsOutput = true;
+        auto program = m_session->launch(command, options);
+        if (!program) {
+            ADD_FAILURE() << program.error();
+            return std::nullopt;
+        }
+        std::optional<std::string> line = (*program)->readLine(5s);
+        EXPECT_TRUE(waitUntil([&] { return !(*program)->isRunning(); }, 5s));
+        return line;
+    }
+
+    /// The sizes of the viewable windows titled `title`, anywhere in the window tree.
+    std::vector<QSize> shownWindows(const std::string& title) const {
+        xcb_connection_t* connection = m_session->connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const auto atom = [&](const char* name) {
+            std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+                xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name),
+                                      nullptr),
+                &std::free);
+            return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        };
+        const xcb_atom_t netName = atom("_NET_WM_NAME");
+        const xcb_atom_t utf8 = atom("UTF8_STRING");
+        std::vector<QSize> sizes;
+        std::vector<xcb_window_t> pending{root};
+        while (!pending.empty()) {
+            const xcb_window_t window = pending.back();
+            pending.pop_back();
+            std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
+            if (tree) {
+                const xcb_window_t* children = xcb_query_tree_children(tree.get());
+                pending.insert(pending.end(), children,
+                               children + xcb_query_tree_children_length(tree.get()));
+            }
+            std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> name(
+                xcb_get_property_reply(
+                    connection, xcb_get_property(connection, 0, window, netName, utf8, 0, 256), nullptr),
+                &std::free);
+            if (!name || std::string(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                     xcb_get_property_value_length(name.get())) != title) {
+                continue;
+            }
+            std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window),
+                                                nullptr),
+                &std::free);
+            std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+                xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+                &std::free);
+            if (attributes && geometry && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+                sizes.emplace_back(geometry->width, geometry->height);
+            }
+        }
+        return sizes;
+    }
+
+    bool windowShown(const std::string& title) const { return !shownWindows(title).empty(); }
+    /// The workspace, told from the tray icon and the menus (which carry the program's name too) by its
+    /// size: it is never smaller than 640 × 450.
+    bool workspaceShown() const {
+        const std::vector<QSize> sizes = shownWindows("Ferrowind");
+        return std::any_of(sizes.begin(), sizes.end(), [](QSize size) { return size.width() >= 640; });
+    }
+
+    /// Opens the status menu with a click on the tray icon, the first in the tray at the bottom-left corner.
+    void openStatusMenu() {
+        const int y = m_session->screenSize().height() - 12;
+        xdotool({"mousemove", "12", std::to_string(y)});
+        std::this_thread::sleep_for(300ms);
+        xdotool({"click", "1"});
+        // The menu takes the keyboard once it is shown.
+        std::this_thread::sleep_for(700ms);
+    }
+
+    /// Chooses the item `downs` steps from the top of the open menu.
+    void chooseItem(int downs) {
+        for (int i = 0; i < downs; ++i) {
+            xdotool({"key", "Down"});
+        }
+        xdotool({"key", "Return"});
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<XServerSession> m_session;
+};
+
+TEST_F(FerrowindAppTest, ADisplayCaptureFromTheTrayMenuIsSavedAsThePagesPixels) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    TestPageOptions page;
+    page.width = 500;
+    page.viewportHeight = 360;
+    auto pageWindow = TestPageWindow::launch(*m_session, page);
+    ASSERT_TRUE(pageWindow) << pageWindow.error();
+    auto ferrowind = startFerrowind();
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    // The workspace opens at launch.
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    const QRect viewport = pageWindow->viewportOnScreen();
+    // Put the pointer on the page's screen, away from everything that opens.
+    xdotool({"mousemove", "20", "20"});
+
+    // Open Ferrowind, Capture Area…, Scrolling Screenshot…, Capture Window…, Capture Display Under Pointer.
+    openStatusMenu();
+    chooseItem(5);
+    // The capture opens in the workspace; saving asks where.
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    std::this_thread::sleep_for(500ms);
+    xdotool({"key", "ctrl+s"});
+    ASSERT_TRUE(waitUntil([&] { return windowShown("Save"); }, 10s));
+    const QString path = m_home.filePath("capture.png");
+    xdotool({"key", "ctrl+a"});
+    xdotool({"type", path.toStdString()});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 10s));
+
+    QImage saved;
+    ASSERT_TRUE(waitUntil([&] { return saved.load(path); }, 5s));
+    saved = saved.convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(saved.size(), m_session->screenSize());
+    const PixelFrame expected = cutFrame(testPageContent(page), 0, page.viewportHeight);
+    const QImage shown = saved.copy(viewport);
+    const PixelFrame savedPage{
+        shown.width(), shown.height(),
+        std::vector<uint8_t>(shown.constBits(), shown.constBits() + shown.sizeInBytes())};
+    EXPECT_TRUE(savedPage == expected);
+
+    // Quit is the last item: one step up from the top.
+    openStatusMenu();
+    xdotool({"key", "Up"});
+    xdotool({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !(*ferrowind)->isRunning(); }, 15s));
+}
+
+TEST_F(FerrowindAppTest, ASecondStartShowsTheRunningWorkspaceAndEnds) {
+    auto first = startFerrowind();
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    // Closing the workspace only hides it; the program goes on in the tray.
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(waitUntil([&] { return !workspaceShown(); }, 5s));
+    EXPECT_TRUE((*first)->isRunning());
+
+    auto second = startFerrowind();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_TRUE(waitUntil([&] { return !(*second)->isRunning(); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    EXPECT_TRUE((*first)->isRunning());
+}
+
+TEST_F(FerrowindAppTest, TheHotKeyStartsAScrollingSelectionAndCancellingBringsTheWorkspaceBack) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    auto ferrowind = startFerrowind();
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+
+    xdotool({"key", "super+shift+9"});
+    EXPECT_TRUE(waitUntil([&] { return windowShown("Select Capture Area"); }, 10s));
+    EXPECT_FALSE(workspaceShown());
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !windowShown("Select Capture Area"); }, 10s));
+    EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+}
+
+TEST_F(FerrowindAppTest, AShortcutAnotherProgramHoldsIsReportedInAnAlert) {
+    // Another program holds Super+Shift+9 (Mod4 + Shift on the test server) before Ferrowind starts.
+    xcb_connection_t* other = xcb_connect(m_session->displayName().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* nine = xcb_key_symbols_get_keycode(symbols, '9');
+    ASSERT_NE(nine, nullptr);
+    xcb_generic_error_t* error = xcb_request_check(
+        other, xcb_grab_key_checked(other, 1, screen->root, XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT, nine[0],
+                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    EXPECT_EQ(error, nullptr);
+    std::free(error);
+    std::free(nine);
+    xcb_key_symbols_free(symbols);
+
+    auto ferrowind = startFerrowind();
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    EXPECT_TRUE(waitUntil([&] { return windowShown("Couldn’t complete the action"); }, 10s));
+    xcb_disconnect(other);
+}
+
+} // namespace
+} // namespace Ferrowind::Testing
