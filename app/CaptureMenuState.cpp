@@ -29,6 +29,7 @@ CaptureMenuState CaptureMenuState::read(const CaptureModel& model, const Capture
     state.canFinish = model.canFinish();
 
     state.hasPreview = model.capturedScreenshot().has_value();
+    state.hasLastArea = model.hasLastArea();
     state.isEditing = model.isEditing();
     state.saving = model.saving();
     state.showQuickActionsAfterCapture = showQuickActionsAfterCapture;

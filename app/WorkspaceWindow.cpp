@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,6 +48,8 @@ WorkspaceWindow::WorkspaceWindow(CaptureModel& model, CaptureMenuCommands& comma
     for (QPushButton* button : {m_copy, m_save, m_saveAll}) {
         commandRow->addWidget(button);
     }
+    auto* quit = new QShortcut(QKeySequence::Quit, this);
+    connect(quit, &QShortcut::activated, this, [&commands] { commands.quit(); });
     m_copy->setShortcut(QKeySequence::Copy);
     m_save->setShortcut(QKeySequence::Save);
     connect(m_copy, &QPushButton::clicked, &m_model, &CaptureModel::copy);
