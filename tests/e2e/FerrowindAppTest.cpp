@@ -50,7 +50,9 @@ protected:
         return {"HOME=" + m_home.path().toStdString(),
                 "XDG_CONFIG_HOME=" + m_home.filePath(".config").toStdString(),
                 "XDG_DATA_HOME=" + m_home.filePath(".local/share").toStdString(),
-                "XDG_RUNTIME_DIR=" + runtime.toStdString(), "FERROWIND_PLATFORM=x11"};
+                "XDG_RUNTIME_DIR=" + runtime.toStdString(),
+                "FERROWIND_PLATFORM=x11",
+                "LSAN_OPTIONS=suppressions=" FERROWIND_QT_XCB_LEAKS};
     }
 
     /// Whether the X11 backend lists the test server's displays, which every capture starts from.
