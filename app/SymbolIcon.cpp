@@ -1,4 +1,5 @@
 #include "SymbolIcon.h"
+#include "ThemeIcon.h"
 
 #include <QFile>
 #include <QHash>
@@ -42,14 +43,9 @@ QIcon symbolIcon(const QString& symbol) {
     if (symbol.isEmpty()) {
         return {};
     }
-    const QString name = themeNames().value(symbol);
-    if (!name.isEmpty()) {
-        // Some themes (Adwaita) carry only the symbolic variant of a name.
-        for (const QString& candidate : {name, name + QStringLiteral("-symbolic")}) {
-            if (QIcon::hasThemeIcon(candidate)) {
-                return QIcon::fromTheme(candidate);
-            }
-        }
+    const QIcon themed = themeIcon(QStringList{themeNames().value(symbol)});
+    if (!themed.isNull()) {
+        return themed;
     }
     const QString own = QStringLiteral(":/icons/") + symbol + QStringLiteral(".svg");
     return QFile::exists(own) ? QIcon(own) : QIcon();

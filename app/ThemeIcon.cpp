@@ -5,9 +5,11 @@
 
 namespace Ferrowind {
 
-QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback) {
-    // Without a desktop environment Qt looks only in hicolor, which holds no action icons.
-    static const bool themeChosen = [] {
+namespace {
+
+/// Without a desktop environment Qt looks only in hicolor, which holds no action icons.
+void chooseThemeOnce() {
+    static const bool chosen = [] {
         if (QIcon::themeName().isEmpty()) {
             QIcon::setThemeName(QStringLiteral("hicolor"));
         }
@@ -16,19 +18,34 @@ QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap
         }
         return true;
     }();
-    Q_UNUSED(themeChosen);
-    for (const char* name : names) {
-        const QString themeName = QString::fromLatin1(name);
-        if (QIcon::hasThemeIcon(themeName)) {
-            return QIcon::fromTheme(themeName);
-        }
-    }
-    return QApplication::style()->standardIcon(fallback);
+    Q_UNUSED(chosen);
 }
 
-} // namespace Ferrowind
+} // namespace
 
-namespace Ferrowind {
+QIcon themeIcon(const QStringList& names) {
+    chooseThemeOnce();
+    for (const QString& name : names) {
+        if (name.isEmpty()) {
+            continue;
+        }
+        for (const QString& candidate : {name, name + QStringLiteral("-symbolic")}) {
+            if (QIcon::hasThemeIcon(candidate)) {
+                return QIcon::fromTheme(candidate);
+            }
+        }
+    }
+    return {};
+}
+
+QIcon themeIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback) {
+    QStringList list;
+    for (const char* name : names) {
+        list.append(QString::fromLatin1(name));
+    }
+    const QIcon icon = themeIcon(list);
+    return icon.isNull() ? QApplication::style()->standardIcon(fallback) : icon;
+}
 
 QIcon glyphIcon(std::initializer_list<const char*> names, QStyle::StandardPixmap fallback,
                 const QColor& colour, int side) {
