@@ -28,9 +28,9 @@ bool isPositiveAndFinite(double value) {
 
 } // namespace
 
-Expected<CaptureDisplay, CaptureError> CaptureSession::findDisplay(ScreenGrabber& grabber,
-                                                                   uint32_t displayID) {
-    auto displays = grabber.displays();
+Expected<CaptureDisplay, CaptureError>
+CaptureSession::findDisplay(const Expected<std::vector<CaptureDisplay>, CaptureError>& displays,
+                            uint32_t displayID) {
     if (!displays) {
         return unexpected(displays.error());
     }
@@ -63,7 +63,7 @@ Expected<StreamConfiguration, CaptureFailure> CaptureSession::configuration(int6
 Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const CaptureServices& services,
                                                                       const QRectF& rect, uint32_t displayID,
                                                                       std::optional<WindowID> targetWindow) {
-    const auto display = findDisplay(services.grabber, displayID);
+    const auto display = findDisplay(services.grabber.displays(), displayID);
     if (!display) {
         return unexpected(display.error());
     }

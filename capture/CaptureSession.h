@@ -65,8 +65,10 @@ public:
                                                      uint32_t displayID);
     /// A still image of one window alone.
     static Expected<QImage, CaptureError> screenshot(const CaptureServices& services, WindowID window);
-    /// The display with this identifier; `displayUnavailable` when there is none.
-    static Expected<CaptureDisplay, CaptureError> findDisplay(ScreenGrabber& grabber, uint32_t displayID);
+    /// The display with this identifier among those a backend listed; `displayUnavailable` when there is
+    /// none, the backend's error when it could not list them.
+    static Expected<CaptureDisplay, CaptureError>
+    findDisplay(const Expected<std::vector<CaptureDisplay>, CaptureError>& displays, uint32_t displayID);
     /// The windows that may be captured, front to back: other programs' normal windows on screen, at least
     /// 64 × 64.
     static Expected<std::vector<WindowInfo>, CaptureError> availableWindows(const CaptureServices& services);

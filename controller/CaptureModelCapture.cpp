@@ -50,7 +50,7 @@ std::optional<QUuid> CaptureModel::captureScrollingArea(const QRectF& rect, uint
         return std::nullopt;
     }
     setScrollDirection(direction);
-    const auto display = CaptureSession::findDisplay(m_services.capture.grabber, displayID);
+    const auto display = CaptureSession::findDisplay(m_services.capture.grabber.displays(), displayID);
     if (!display) {
         failCapture(display.error(), *id, takeScreenshotFallback);
         return std::nullopt;

@@ -5,7 +5,8 @@
 #include "X11FrameStream.h"
 #include "X11ShmImage.h"
 
-#include <algorithm>
+#include <capture/CaptureSession.h>
+
 #include <cmath>
 
 namespace Ferrowind {
@@ -18,24 +19,10 @@ using namespace std::chrono_literals;
 constexpr auto repaintQuiet = 60ms;
 constexpr auto longestRepaint = 500ms;
 
-Expected<CaptureDisplay, CaptureError> findDisplay(X11Connection& connection, uint32_t displayID) {
-    auto displays = x11Displays(connection);
-    if (!displays) {
-        return unexpected(displays.error());
-    }
-    const auto found =
-        std::find_if(displays->begin(), displays->end(),
-                     [displayID](const CaptureDisplay& display) { return display.displayID == displayID; });
-    if (found == displays->end()) {
-        return unexpected(CaptureFailure::displayUnavailable());
-    }
-    return *found;
-}
-
 /// The root pixels a capture configuration shows.
 Expected<QRect, CaptureError> nativeArea(X11Connection& connection, const ContentFilter& filter,
                                          const StreamConfiguration& configuration) {
-    const auto display = findDisplay(connection, filter.displayID);
+    const auto display = CaptureSession::findDisplay(x11Displays(connection), filter.displayID);
     if (!display) {
         return unexpected(display.error());
     }
