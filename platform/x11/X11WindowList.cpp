@@ -72,14 +72,14 @@ std::optional<xcb_window_t> X11WindowList::activeWindow() {
 int64_t X11WindowList::processID(xcb_window_t client) {
     if (m_hasResourceExtension) {
         xcb_connection_t* connection = m_connection->get();
-        const xcb_res_client_id_spec_t spec{client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+        const xcb_res_client_id_spec_t query{client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
         const X11Reply<xcb_res_query_client_ids_reply_t> reply(xcb_res_query_client_ids_reply(
-            connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+            connection, xcb_res_query_client_ids(connection, 1, &query), nullptr));
         if (reply) {
+            // The server answers only with the kind of identifier asked for: the process.
             for (auto ids = xcb_res_query_client_ids_ids_iterator(reply.get()); ids.rem > 0;
                  xcb_res_client_id_value_next(&ids)) {
-                if ((ids.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
-                    xcb_res_client_id_value_value_length(ids.data) >= 1) {
+                if (xcb_res_client_id_value_value_length(ids.data) >= 1) {
                     return *xcb_res_client_id_value_value(ids.data);
                 }
             }
