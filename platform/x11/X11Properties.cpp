@@ -10,18 +10,23 @@ namespace {
 
 constexpr uint32_t longestText = 16 * 1024; // in 32-bit units: 64 KiB
 
+/// The property of the window, at most `length` 32-bit units of it; empty when the name is unknown.
+X11Reply<xcb_get_property_reply_t> readProperty(X11Connection& connection, xcb_window_t window,
+                                                std::string_view property, xcb_atom_t type, uint32_t length) {
+    const xcb_atom_t name = connection.atom(property);
+    if (name == XCB_ATOM_NONE) {
+        return {};
+    }
+    return X11Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        connection.get(), xcb_get_property(connection.get(), 0, window, name, type, 0, length), nullptr));
+}
+
 } // namespace
 
 std::optional<std::vector<uint32_t>> readCardinals(X11Connection& connection, xcb_window_t window,
                                                    std::string_view property, xcb_atom_t type,
                                                    uint32_t maximumCount) {
-    const xcb_atom_t name = connection.atom(property);
-    if (name == XCB_ATOM_NONE) {
-        return std::nullopt;
-    }
-    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection.get(), xcb_get_property(connection.get(), 0, window, name, type, 0, maximumCount),
-        nullptr));
+    const auto reply = readProperty(connection, window, property, type, maximumCount);
     if (!reply || reply->type != type || reply->format != 32) {
         return std::nullopt;
     }
@@ -35,13 +40,7 @@ std::optional<std::vector<uint32_t>> readCardinals(X11Connection& connection, xc
 
 std::optional<std::string> readText(X11Connection& connection, xcb_window_t window, std::string_view property,
                                     xcb_atom_t type) {
-    const xcb_atom_t name = connection.atom(property);
-    if (name == XCB_ATOM_NONE) {
-        return std::nullopt;
-    }
-    const X11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-        connection.get(), xcb_get_property(connection.get(), 0, window, name, type, 0, longestText),
-        nullptr));
+    const auto reply = readProperty(connection, window, property, type, longestText);
     if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8) {
         return std::nullopt;
     }
