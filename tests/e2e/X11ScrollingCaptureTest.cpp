@@ -78,11 +78,15 @@ protected:
         auto image = screenshot->parts.front().loadImage();
         return image ? image->convertToFormat(QImage::Format_RGB32) : QImage();
     }
-    /// Compares a stitched image with the page's rows from `firstRow`, reporting the share that match.
-    void expectPageRows(const QImage& stitched, const PixelFrame& content, const QRect& columns, int firstRow,
-                        int lastRow) {
+    /// Auto-scrolls to the end of the page and finishes; the part must be the area's columns of the page from
+    /// the area's first row to the last row the view shows at the end. Reports the share of rows that match.
+    void expectTheWholePageStitched(const TestPageOptions& options, const QRect& inView) {
+        autoScrollToTheEnd();
+        const QImage stitched = finish();
+        const int lastScroll = options.pageHeight - options.viewportHeight;
         const QImage expected =
-            pageImage(content, QRect(columns.x(), firstRow, columns.width(), lastRow - firstRow));
+            pageImage(testPageContent(options),
+                      QRect(inView.x(), inView.top(), inView.width(), lastScroll + inView.height()));
         keepForInspection(stitched, "stitched");
         const int64_t matching = matchingRows(stitched, expected);
         std::cout << "stitched " << stitched.height() << " rows, expected " << expected.height() << ", "
@@ -113,11 +117,7 @@ TEST_F(X11ScrollingCaptureTest, AutoScrollToTheEndStitchesExactlyThePageRows) {
     // An area inside the view: columns 20..619, rows 40..439 of what it shows.
     const QRect inView(20, 40, 600, 400);
     startCapture(inView.translated(viewport.topLeft()));
-    autoScrollToTheEnd();
-    const QImage stitched = finish();
-    const int lastScroll = options.pageHeight - options.viewportHeight;
-    expectPageRows(stitched, testPageContent(options), inView, inView.top(),
-                   lastScroll + inView.bottom() + 1);
+    expectTheWholePageStitched(options, inView);
 }
 
 TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
@@ -144,11 +144,7 @@ TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
     kill(cover, SIGTERM);
     ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > heightBefore; }, 10s))
         << m_model->status().toStdString();
-    autoScrollToTheEnd();
-    const QImage stitched = finish();
-    const int lastScroll = options.pageHeight - options.viewportHeight;
-    expectPageRows(stitched, testPageContent(options), inView, inView.top(),
-                   lastScroll + inView.bottom() + 1);
+    expectTheWholePageStitched(options, inView);
 }
 
 TEST_F(X11ScrollingCaptureTest, AWindowThatClosesStopsTheCapture) {
