@@ -1,0 +1,52 @@
+#pragma once
+
+#include <common/Expected.h>
+#include <common/FileError.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <span>
+#include <string_view>
+
+namespace Ferrowind {
+
+/// A file that appears under its final name only once it is complete.
+///
+/// The data goes into a hidden temporary file in the destination folder; `commit()` flushes it to the disk
+/// and renames it over the final name, so a full disk, a crash or a failed write never leaves a short file
+/// there, and an existing file is replaced only by a complete one. Every write is checked, so no error is
+/// found late and lost. Without a commit the temporary file is removed.
+class AtomicFile {
+public:
+    static Expected<AtomicFile, FileError> create(const std::filesystem::path& path);
+
+    AtomicFile(AtomicFile&& other) noexcept;
+    AtomicFile& operator=(AtomicFile&& other) noexcept;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile();
+
+    Expected<void, FileError> write(std::span<const std::byte> data);
+    Expected<void, FileError> write(std::string_view data);
+    /// Makes the file durable under its final name. The object is spent afterwards, whatever the outcome.
+    Expected<void, FileError> commit();
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor);
+    void discard();
+
+    std::filesystem::path m_path;
+    std::filesystem::path m_temporaryPath;
+    int m_descriptor = -1;
+};
+
+/// Writes `data` to `path` through an `AtomicFile`.
+Expected<void, FileError> writeFileAtomically(const std::filesystem::path& path,
+                                              std::span<const std::byte> data);
+
+/// Flushes a folder's entries (a rename into it, say) to the disk.
+Expected<void, FileError> syncFolder(const std::filesystem::path& folder);
+
+} // namespace Ferrowind
