@@ -1,4 +1,5 @@
 #include "PlatformLoader.h"
+#include "AppLogging.h"
 #include "SimDesktopClock.h"
 #include "UnavailableCapture.h"
 #include "UnavailableHotKeyService.h"
@@ -39,7 +40,8 @@ Platform x11Platform(const QProcessEnvironment& environment) {
     const std::string displayName = environment.value("DISPLAY").toStdString();
     auto connection = X11Connection::open(displayName);
     if (!connection) {
-        return unavailablePlatform("x11", QString::fromStdString(connection.error().message()));
+        return unavailablePlatform("x11", QStringLiteral("Capture is unavailable. ") +
+                                              QString::fromStdString(connection.error().cause));
     }
     std::shared_ptr<X11Connection> shared = std::move(*connection);
     auto windows = std::make_unique<X11WindowList>(shared, QCoreApplication::applicationPid());
@@ -72,6 +74,35 @@ Platform simPlatform() {
     return platform;
 }
 
+/// Why the loader chose what it chose, for the log.
+QString choiceReason(const QProcessEnvironment& environment) {
+    if (environment.contains("FERROWIND_PLATFORM")) {
+        return "FERROWIND_PLATFORM=" + environment.value("FERROWIND_PLATFORM");
+    }
+    return QStringLiteral("WAYLAND_DISPLAY=%1, XDG_SESSION_TYPE=%2, DISPLAY=%3")
+        .arg(environment.value("WAYLAND_DISPLAY"), environment.value("XDG_SESSION_TYPE"),
+             environment.value("DISPLAY"));
+}
+
+Platform loadChosenPlatform(const std::optional<PlatformKind>& kind, const QProcessEnvironment& environment) {
+    if (!kind) {
+        return unavailablePlatform(
+            "none",
+            QString("There is no capture backend named “%1”.").arg(environment.value("FERROWIND_PLATFORM")));
+    }
+    switch (*kind) {
+    case PlatformKind::x11:
+        return x11Platform(environment);
+    case PlatformKind::portal:
+        return unavailablePlatform("portal", "Capturing in a Wayland session is not available yet.");
+    case PlatformKind::sim:
+        return simPlatform();
+    case PlatformKind::none:
+        break;
+    }
+    return unavailablePlatform("none", "There is no display to capture: neither X11 nor Wayland is running.");
+}
+
 } // namespace
 
 std::optional<PlatformKind> choosePlatform(const QProcessEnvironment& environment) {
@@ -101,22 +132,15 @@ std::optional<PlatformKind> choosePlatform(const QProcessEnvironment& environmen
 
 Platform loadPlatform(const QProcessEnvironment& environment) {
     const std::optional<PlatformKind> kind = choosePlatform(environment);
-    if (!kind) {
-        return unavailablePlatform(
-            "none",
-            QString("There is no capture backend named “%1”.").arg(environment.value("FERROWIND_PLATFORM")));
+    Platform platform = loadChosenPlatform(kind, environment);
+    if (platform.canCapture()) {
+        qCInfo(lcApp).noquote() << "capture backend:" << platform.name
+                                << "(" + choiceReason(environment) + ")";
+    } else {
+        qCWarning(lcApp).noquote() << "capture unavailable:" << platform.unavailableReason
+                                   << "(" + choiceReason(environment) + ")";
     }
-    switch (*kind) {
-    case PlatformKind::x11:
-        return x11Platform(environment);
-    case PlatformKind::portal:
-        return unavailablePlatform("portal", "Capturing in a Wayland session is not available yet.");
-    case PlatformKind::sim:
-        return simPlatform();
-    case PlatformKind::none:
-        break;
-    }
-    return unavailablePlatform("none", "There is no display to capture: neither X11 nor Wayland is running.");
+    return platform;
 }
 
 } // namespace Ferrowind

@@ -1,18 +1,24 @@
 #include "AreaCaptureMode.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<AreaCaptureMode, 2> names{{
+    {AreaCaptureMode::scrolling, "scrolling"},
+    {AreaCaptureMode::still, "still"},
+}};
+
+} // namespace
+
 std::string_view areaCaptureModeName(AreaCaptureMode mode) {
-    return mode == AreaCaptureMode::still ? "still" : "scrolling";
+    return nameOf(names, mode);
 }
 
 std::optional<AreaCaptureMode> areaCaptureModeFromName(std::string_view name) {
-    for (const AreaCaptureMode mode : {AreaCaptureMode::scrolling, AreaCaptureMode::still}) {
-        if (areaCaptureModeName(mode) == name) {
-            return mode;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 } // namespace Ferrowind

@@ -3,10 +3,14 @@
 namespace Ferrowind {
 
 std::string CaptureError::message() const {
-    if (const auto* failure = std::get_if<CaptureFailure>(&value)) {
+    if (failure) {
         return failure->message();
     }
     return "Keep the capture window visible and try again.";
+}
+
+std::string CaptureError::explained(const std::string& text) const {
+    return cause.empty() ? text : text + "\n" + cause;
 }
 
 } // namespace Ferrowind

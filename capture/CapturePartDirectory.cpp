@@ -1,7 +1,12 @@
 #include "CapturePartDirectory.h"
 
+#include <common/FileError.h>
+
 #include <QFile>
 #include <QUuid>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace Ferrowind {
 
@@ -17,8 +22,9 @@ Expected<std::shared_ptr<CapturePartDirectory>, CaptureError>
 CapturePartDirectory::create(const QString& parent) {
     const QString path = QDir(parent).filePath(QStringLiteral("Ferrowind-") + upperCaseUuid());
     // mkdir, not mkpath: a missing parent is an error, not something to create.
-    if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        return unexpected(CaptureError::platform("Couldn’t create the folder " + path.toStdString() + "."));
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+        return unexpected(
+            CaptureError::platform(FileError::fromErrno(path.toStdString(), errno).description()));
     }
     return std::shared_ptr<CapturePartDirectory>(new CapturePartDirectory(path));
 }
@@ -44,7 +50,8 @@ Expected<CapturedPart, CaptureError> CapturePartDirectory::copy(const QString& s
     const QString path = newFilePath();
     QFile source(sourcePath);
     if (!source.copy(path)) {
-        return unexpected(CaptureError::platform(source.errorString().toStdString()));
+        return unexpected(CaptureError::platform(
+            FileError{sourcePath.toStdString(), source.errorString().toStdString()}.description()));
     }
     return CapturedPart{CapturedPart::File{shared_from_this(), path}};
 }

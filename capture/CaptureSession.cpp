@@ -49,8 +49,9 @@ Expected<StreamConfiguration, CaptureFailure> CaptureSession::configuration(int6
     if (width < minimumSide || height < minimumSide) {
         return unexpected(CaptureFailure::areaTooSmall(minimumSide));
     }
-    const int64_t maximumPixels = streaming ? maximumScrollingPixels : maximumStillPixels;
-    if (width > maximumSide || height > maximumSide || width * height > maximumPixels) {
+    const int64_t maximumPixels = streaming ? StreamConfiguration::maximumStreamPixels : maximumStillPixels;
+    if (width > StreamConfiguration::maximumSide || height > StreamConfiguration::maximumSide ||
+        width * height > maximumPixels) {
         return unexpected(CaptureFailure::imageTooLarge());
     }
     StreamConfiguration configuration;

@@ -41,8 +41,6 @@ struct DisplayCapture {
 class CaptureSession {
 public:
     static constexpr int64_t minimumScrollingSide = 64;
-    static constexpr int64_t maximumSide = 8192;
-    static constexpr int64_t maximumScrollingPixels = 16'000'000;
     static constexpr int64_t maximumStillPixels = int64_t{1} << 25;
     static constexpr int64_t minimumWindowSide = 64;
     /// At most 30 frames a second (rounded up, so that a second never holds a 31st frame).
@@ -50,7 +48,8 @@ public:
     static constexpr int queueDepth = 3;
 
     /// The configuration for a pixel size: a scrolling capture (`streaming`) needs at least 64 × 64 and at
-    /// most 16,000,000 pixels, a still at least 1 × 1 and at most 2^25; each side at most 8192.
+    /// most `StreamConfiguration::maximumStreamPixels`, a still at least 1 × 1 and at most 2^25; each side at
+    /// most `StreamConfiguration::maximumSide`.
     static Expected<StreamConfiguration, CaptureFailure> configuration(int64_t width, int64_t height,
                                                                        bool streaming);
 

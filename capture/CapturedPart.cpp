@@ -3,31 +3,33 @@
 
 namespace Ferrowind {
 
-Expected<QSize, CaptureFailure> CapturedPart::pixelSize() const {
+Expected<QSize, CaptureError> CapturedPart::pixelSize() const {
     if (const auto* image = std::get_if<Image>(&value)) {
         return image->image.size();
     }
-    const auto size = PngCodec::pixelSize(std::get<File>(value).path);
+    auto size = PngCodec::pixelSize(std::get<File>(value).path);
     if (!size) {
-        return unexpected(CaptureFailure::missingImage());
+        return unexpected(CaptureError(CaptureFailure::missingImage(), std::move(size.error().description)));
     }
     return *size;
 }
 
-Expected<QImage, CaptureFailure> CapturedPart::loadImage() const {
+Expected<QImage, CaptureError> CapturedPart::loadImage() const {
     if (const auto* image = std::get_if<Image>(&value)) {
         return image->image;
     }
     auto image = PngCodec::read(std::get<File>(value).path);
     if (!image) {
-        return unexpected(CaptureFailure::missingImage());
+        return unexpected(CaptureError(CaptureFailure::missingImage(), std::move(image.error().description)));
     }
     return std::move(*image);
 }
 
-Expected<void, CaptureFailure> CapturedPart::writePNG(const QImage& image, const QString& path) {
-    if (!PngCodec::write(image, path)) {
-        return unexpected(CaptureFailure::exportFailed());
+Expected<void, CaptureError> CapturedPart::writePNG(const QImage& image, const QString& path) {
+    auto written = PngCodec::write(image, path);
+    if (!written) {
+        return unexpected(
+            CaptureError(CaptureFailure::exportFailed(), std::move(written.error().description)));
     }
     return {};
 }

@@ -29,13 +29,15 @@ struct CapturedPart {
     std::variant<Image, File> value;
 
     /// Width and height in pixels; for a file, read from its PNG header without decoding. A file that
-    /// cannot be read or has no valid header is `missingImage`.
-    Expected<QSize, CaptureFailure> pixelSize() const;
-    /// The pixels; a file is decoded. A file that cannot be read or decoded is `missingImage`.
-    Expected<QImage, CaptureFailure> loadImage() const;
+    /// cannot be read or has no valid header is `missingImage`, with the reason as its cause.
+    Expected<QSize, CaptureError> pixelSize() const;
+    /// The pixels; a file is decoded. A file that cannot be read or decoded is `missingImage`, with the
+    /// reason as its cause.
+    Expected<QImage, CaptureError> loadImage() const;
 
-    /// Writes one image as a PNG file, atomically; any failure is `exportFailed` and leaves no file behind.
-    static Expected<void, CaptureFailure> writePNG(const QImage& image, const QString& path);
+    /// Writes one image as a PNG file, atomically; any failure is `exportFailed`, with the file system's
+    /// reason as its cause, and leaves no file behind.
+    static Expected<void, CaptureError> writePNG(const QImage& image, const QString& path);
 
     bool operator==(const CapturedPart&) const = default;
 };

@@ -1,4 +1,5 @@
 #include "FrameSink.h"
+#include "CaptureLogging.h"
 #include "PixelTransforms.h"
 
 #include <algorithm>
@@ -22,20 +23,24 @@ FrameSink::FrameSink(ScrollDirection direction, Handlers handlers, Options optio
 void FrameSink::didOutputFrame(const StreamFrame& frame) {
     assert(m_queue.isCurrent());
     // While a frame waits for the next part, nothing else can be stitched.
-    if (m_pendingFrame || !carriesPicture(frame.status)) {
-        return;
+    if (m_pendingFrame) {
+        return noteRefused("waiting for the next part");
+    }
+    if (!carriesPicture(frame.status)) {
+        return noteRefused(frameStatusName(frame.status));
     }
     if (m_handlers.shouldIngest && !m_handlers.shouldIngest()) {
-        return;
+        return noteRefused("the target window is covered");
     }
     const std::optional<PixelFrame> converted = pixels(frame);
     if (!converted) {
-        return;
+        return noteRefused("implausible size or stride");
     }
     std::optional<PixelFrame> orientedFrame = oriented(m_direction, *converted, false);
     if (!orientedFrame) {
-        return;
+        return noteRefused("could not be turned");
     }
+    m_lastRefusal = {};
     const StitchUpdate update = m_stitcher.ingest(*orientedFrame);
     if (update == StitchUpdate::reachedLimit) {
         m_pendingFrame = std::move(orientedFrame);
@@ -47,15 +52,26 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
     report(update);
 }
 
+void FrameSink::noteRefused(std::string_view reason) {
+    // Once per run of the same reason: a covered window refuses thirty frames a second.
+    if (reason != m_lastRefusal) {
+        qCDebug(lcCapture) << "frames refused:" << reason.data();
+        m_lastRefusal = reason;
+    }
+}
+
 void FrameSink::didStop(const CaptureError& error) {
+    qCInfo(lcCapture).noquote() << "stream stopped:" << QString::fromStdString(error.explained());
     if (m_handlers.onStop) {
-        m_handlers.onStop(error.message());
+        m_handlers.onStop(error.explained());
     }
 }
 
 std::optional<PixelFrame> FrameSink::pixels(const StreamFrame& frame) {
-    if (frame.width < 1 || frame.height < 1 || frame.width > maximumFrameSide ||
-        frame.height > maximumFrameSide || frame.width * frame.height > maximumFramePixels) {
+    // Frames larger than any stream asks for are dropped.
+    if (frame.width < 1 || frame.height < 1 || frame.width > StreamConfiguration::maximumSide ||
+        frame.height > StreamConfiguration::maximumSide ||
+        frame.width * frame.height > StreamConfiguration::maximumStreamPixels) {
         return std::nullopt;
     }
     const int64_t rowBytes = frame.width * 4;

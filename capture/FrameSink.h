@@ -6,6 +6,7 @@
 #include <capture/CapturedScreenshot.h>
 #include <capture/FrameOutput.h>
 #include <capture/ScrollDirection.h>
+#include <capture/StreamConfiguration.h>
 #include <common/Expected.h>
 #include <common/SerialQueue.h>
 #include <stitching/Stitcher.h>
@@ -43,10 +44,6 @@ public:
         QString partDirectoryParent = QDir::tempPath();
     };
 
-    /// Frames larger than this are dropped.
-    static constexpr int64_t maximumFrameSide = 8192;
-    static constexpr int64_t maximumFramePixels = 16'000'000;
-
     FrameSink(ScrollDirection direction, Handlers handlers, Options options);
     explicit FrameSink(ScrollDirection direction, Handlers handlers = {})
         : FrameSink(direction, std::move(handlers), Options{}) {}
@@ -68,6 +65,8 @@ public:
     std::future<std::optional<CapturedScreenshot>> snapshot();
 
 private:
+    /// Logs why frames are refused, once for each run of the same reason.
+    void noteRefused(std::string_view reason);
     /// The frame as tightly packed RGBA; absent when its size or layout cannot be used.
     static std::optional<PixelFrame> pixels(const StreamFrame& frame);
     /// A part turned back to the capture's orientation, as an image sharing the part's bytes.
@@ -86,6 +85,8 @@ private:
     std::shared_ptr<CapturePartDirectory> m_directory;
     std::optional<PixelFrame> m_pendingFrame;
     std::optional<StitchUpdate> m_lastUpdate;
+    /// Why the last frame was refused; empty once one was taken.
+    std::string_view m_lastRefusal;
     int64_t m_sequence = 0;
 
     SerialQueue m_queue; // last: destroyed first, finishing its tasks while the state above still exists

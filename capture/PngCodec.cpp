@@ -1,7 +1,9 @@
 #include "PngCodec.h"
 
+#include <common/AtomicFile.h>
+#include <common/FileError.h>
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <png.h>
 #include <zlib.h>
@@ -149,6 +151,11 @@ Unexpected<PngFailure> failure(std::string description) {
     return unexpected(PngFailure{std::move(description)});
 }
 
+/// A file that was refused is named, so that whoever reads the message knows which one.
+Unexpected<PngFailure> refused(const QString& path, const std::string& reason) {
+    return failure(FileError{path.toStdString(), reason}.description());
+}
+
 } // namespace
 
 Expected<QByteArray, PngFailure> PngCodec::encode(const QImage& image) {
@@ -189,16 +196,10 @@ Expected<void, PngFailure> PngCodec::write(const QImage& image, const QString& p
     if (!data) {
         return unexpected(data.error());
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(file.errorString().toStdString());
-    }
-    if (file.write(*data) != data->size()) {
-        file.cancelWriting();
-        return failure(file.errorString().toStdString());
-    }
-    if (!file.commit()) { // an unfinished temporary file is removed by QSaveFile
-        return failure(file.errorString().toStdString());
+    const auto written = writeFileAtomically(
+        path.toStdString(), std::as_bytes(std::span(data->constData(), static_cast<size_t>(data->size()))));
+    if (!written) {
+        return failure(written.error().description());
     }
     return {};
 }
@@ -257,16 +258,21 @@ Expected<QImage, PngFailure> PngCodec::decode(std::span<const uint8_t> data) {
 Expected<QImage, PngFailure> PngCodec::read(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return failure(file.errorString().toStdString());
+        return refused(path, file.errorString().toStdString());
     }
     if (file.size() > maximumFileBytes) {
-        return failure("The PNG file is too large.");
+        return refused(path, "The PNG file is too large.");
     }
     const QByteArray data = file.readAll();
     if (data.size() != file.size()) {
-        return failure("The PNG file could not be read completely.");
+        return refused(path, "The PNG file could not be read completely.");
     }
-    return decode({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())});
+    auto image =
+        decode({reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size())});
+    if (!image) {
+        return refused(path, image.error().description);
+    }
+    return image;
 }
 
 Expected<QSize, PngFailure> PngCodec::pixelSize(std::span<const uint8_t> data) {
@@ -295,11 +301,15 @@ Expected<QSize, PngFailure> PngCodec::pixelSize(std::span<const uint8_t> data) {
 Expected<QSize, PngFailure> PngCodec::pixelSize(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return failure(file.errorString().toStdString());
+        return refused(path, file.errorString().toStdString());
     }
     const QByteArray header = file.read(headerBytes);
-    return pixelSize(
-        {reinterpret_cast<const uint8_t*>(header.constData()), static_cast<size_t>(header.size())});
+    auto size =
+        pixelSize({reinterpret_cast<const uint8_t*>(header.constData()), static_cast<size_t>(header.size())});
+    if (!size) {
+        return refused(path, size.error().description);
+    }
+    return size;
 }
 
 } // namespace Ferrowind

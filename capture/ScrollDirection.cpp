@@ -1,44 +1,38 @@
 #include "ScrollDirection.h"
 #include "PixelTransforms.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
 namespace {
 
-struct DirectionNames {
-    ScrollDirection direction;
-    std::string_view name;
-    std::string_view title;
-};
-
-constexpr std::array<DirectionNames, 4> directionNames = {{
-    {ScrollDirection::down, "down", "Down"},
-    {ScrollDirection::up, "up", "Up"},
-    {ScrollDirection::right, "right", "Right"},
-    {ScrollDirection::left, "left", "Left"},
+constexpr NameTable<ScrollDirection, 4> names{{
+    {ScrollDirection::down, "down"},
+    {ScrollDirection::up, "up"},
+    {ScrollDirection::right, "right"},
+    {ScrollDirection::left, "left"},
 }};
 
-const DirectionNames& namesOf(ScrollDirection direction) {
-    return directionNames[static_cast<size_t>(direction)];
-}
+constexpr NameTable<ScrollDirection, 4> titles{{
+    {ScrollDirection::down, "Down"},
+    {ScrollDirection::up, "Up"},
+    {ScrollDirection::right, "Right"},
+    {ScrollDirection::left, "Left"},
+}};
 
 } // namespace
 
 std::string_view scrollDirectionName(ScrollDirection direction) {
-    return namesOf(direction).name;
+    return nameOf(names, direction);
 }
 
 std::optional<ScrollDirection> scrollDirectionFromName(std::string_view name) {
-    for (const DirectionNames& entry : directionNames) {
-        if (entry.name == name) {
-            return entry.direction;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 std::string_view title(ScrollDirection direction) {
-    return namesOf(direction).title;
+    return nameOf(titles, direction);
 }
 
 bool isHorizontal(ScrollDirection direction) {

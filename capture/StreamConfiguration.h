@@ -22,6 +22,11 @@ struct ContentFilter {
 
 /// The pixel size and source of a stream or a still image.
 struct StreamConfiguration {
+    /// No side of a stream or a still image is longer, and no stream frame has more pixels: what a
+    /// capture may ask for, and what a frame arriving from a platform is checked against.
+    static constexpr int64_t maximumSide = 8192;
+    static constexpr int64_t maximumStreamPixels = 16'000'000;
+
     int64_t width = 0;  ///< pixels
     int64_t height = 0; ///< pixels
     /// Display-local logical coordinates, origin top-left; absent for the whole source. Its top-left corner

@@ -1,13 +1,24 @@
 #include "StreamFrame.h"
 
-#include <array>
+#include <common/NameTable.h>
 
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<FrameStatus, 6> names{{
+    {FrameStatus::complete, "complete"},
+    {FrameStatus::idle, "idle"},
+    {FrameStatus::blank, "blank"},
+    {FrameStatus::suspended, "suspended"},
+    {FrameStatus::started, "started"},
+    {FrameStatus::stopped, "stopped"},
+}};
+
+} // namespace
+
 std::string_view frameStatusName(FrameStatus status) {
-    static constexpr std::array<std::string_view, 6> names = {"complete",  "idle",    "blank",
-                                                              "suspended", "started", "stopped"};
-    return names[static_cast<size_t>(status)];
+    return nameOf(names, status);
 }
 
 } // namespace Ferrowind

@@ -1,18 +1,18 @@
 #include "CaptureModel.h"
+#include "ControllerLogging.h"
 
 namespace Ferrowind {
 
 CaptureModel::CaptureModel(Services services, QObject* parent)
     : QObject(parent), m_services(std::move(services)) {
     Preferences& preferences = m_services.preferences;
-    m_ocrLanguages = preferences.value(PreferenceKey::ocrLanguages).toStringList();
+    m_ocrLanguages = storedOCRLanguages(preferences);
     m_recoveryEnabled = readFlag(preferences, PreferenceKey::keepLastCaptureLocally);
     // These two are written back at once, so that the store always holds their current values.
-    setScrollPace(preferences.value(PreferenceKey::autoScrollPace).toString() == QLatin1String("slow")
-                      ? ScrollPace::slow
-                      : ScrollPace::normal);
-    m_includeStepNotesInPDF = readFlag(preferences, PreferenceKey::includeStepNotesInPDF);
-    preferences.setValue(PreferenceKey::includeStepNotesInPDF, m_includeStepNotesInPDF);
+    setScrollPace(
+        scrollPaceFromName(preferences.value(PreferenceKey::autoScrollPace).toString().toStdString())
+            .value_or(ScrollPace::normal));
+    setIncludeStepNotesInPDF(readFlag(preferences, PreferenceKey::includeStepNotesInPDF));
     m_lastArea = SavedArea::fromJson(preferences.value(PreferenceKey::lastCaptureArea).toByteArray());
 }
 
@@ -53,6 +53,33 @@ void CaptureModel::setScrollPace(ScrollPace pace) {
                                     QString::fromLatin1(scrollPaceName(pace).data()));
 }
 
+void CaptureModel::setStatus(const QString& value) {
+    if (value != m_status && !value.isEmpty()) {
+        qCDebug(lcController).noquote() << "status:" << value;
+    }
+    assign(m_status, value, &CaptureModel::statusChanged);
+}
+
+void CaptureModel::setPhase(CapturePhase value) {
+    if (value != m_phase) {
+        qCInfo(lcController) << "phase:" << capturePhaseName(m_phase).data() << "→"
+                             << capturePhaseName(value).data();
+    }
+    assign(m_phase, value, &CaptureModel::phaseChanged);
+}
+
+void CaptureModel::setAlert(const QString& value) {
+    if (value != m_alert && !value.isEmpty()) {
+        qCWarning(lcController).noquote() << "alert:" << value;
+    }
+    assign(m_alert, value, &CaptureModel::alertChanged);
+}
+
+void CaptureModel::setIncludeStepNotesInPDF(bool include) {
+    assign(m_includeStepNotesInPDF, include, &CaptureModel::includeStepNotesInPDFChanged);
+    m_services.preferences.setValue(PreferenceKey::includeStepNotesInPDF, include);
+}
+
 void CaptureModel::dismissAlert() {
     setAlert(QString());
 }
@@ -70,10 +97,7 @@ void CaptureModel::inBackground(std::function<std::function<void()>()> work) {
 }
 
 QString CaptureModel::failureText(const CaptureError& error, const QString& fallback) {
-    if (const auto* failure = std::get_if<CaptureFailure>(&error.value)) {
-        return QString::fromStdString(failure->message());
-    }
-    return fallback;
+    return QString::fromStdString(error.explained(error.failure ? error.message() : fallback.toStdString()));
 }
 
 } // namespace Ferrowind

@@ -74,7 +74,8 @@ class CaptureModel : public QObject {
                    screenshotTextChanged)
     Q_PROPERTY(bool isRecognizingText READ isRecognizingText NOTIFY isRecognizingTextChanged)
     Q_PROPERTY(bool recoveryEnabled READ recoveryEnabled NOTIFY recoveryEnabledChanged)
-    Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF NOTIFY includeStepNotesInPDFChanged)
+    Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF WRITE setIncludeStepNotesInPDF NOTIFY
+                   includeStepNotesInPDFChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
     Q_PROPERTY(Ferrowind::CapturePhase phase READ phase NOTIFY phaseChanged)
     Q_PROPERTY(QString alert READ alert NOTIFY alertChanged)
@@ -171,6 +172,8 @@ public:
 
     /// Stores the pace as a preference too.
     void setScrollPace(ScrollPace pace);
+    /// Whether a searchable PDF ends with pages of step notes; stored as a preference too.
+    void setIncludeStepNotesInPDF(bool include);
     void dismissAlert();
     /// Shows an alert about something outside a capture (a shortcut another program holds).
     void raiseAlert(const QString& message) { setAlert(message); }
@@ -185,12 +188,12 @@ public:
     /// Captures the last area again, as it was captured (still or scrolling), without a selection.
     void repeatLastArea();
 
+    // Capture: CaptureModelCapture.cpp.
     /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window,
     /// as a finished selection does. The identifier of the new capture; absent when it could not begin
     /// (another capture runs, no permission, the area is not inside one window; `alert` says why).
     std::optional<QUuid> captureScrollingArea(const QRectF& rect, uint32_t displayID,
                                               ScrollDirection direction);
-
     /// Abandons the capture in progress.
     void cancel();
     /// Applies a progress report of the frame sink.
@@ -199,16 +202,19 @@ public:
     void streamStopped(const QString& message, const QUuid& id);
     /// Starts the capture again when no first image arrived.
     void retryFirstFrame();
-    /// Stops Auto-scroll and tells how to go on by hand.
-    void continueManually();
-    void stopAutoScroll();
     /// Continues in a new part after the size limit.
     void beginNextPart();
     /// Finishes the capture and shows it; `interruption` is the reason when the platform ended it.
     void completeCapture(const std::optional<QString>& interruption = std::nullopt);
+
+    // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Starts or pauses Auto-scroll.
     void toggleAutoScroll();
+    /// Stops Auto-scroll and tells how to go on by hand.
+    void continueManually();
+    void stopAutoScroll();
 
+    // Preview: CaptureModelPreview.cpp.
     void updatePreview(const QImage& image);
     /// Shows another part of the capture.
     void selectPart(int index);
@@ -235,6 +241,7 @@ public:
     void undoEdit();
     void redoEdit();
 
+    // Export: CaptureModelExport.cpp.
     /// Puts the shown part on the clipboard as PNG data.
     void copy();
     /// Asks where to save the shown part, then writes it as a PNG at full or half size.
@@ -311,6 +318,13 @@ private:
     void restoreOverlap();
     void stopForMissingOverlap();
     void applyNextPart(const QUuid& id, const Expected<CaptureProgress, CaptureError>& progress);
+    /// The image of the first part that can be read; parts before it that cannot are taken out of the
+    /// capture and named, with the reason, in `lostParts`. Runs off the main thread.
+    struct FirstReadablePart {
+        std::optional<QImage> image;
+        QString lostParts;
+    };
+    static FirstReadablePart firstReadablePart(CapturedScreenshot& screenshot);
     void resetSession();
     void failCapture(const CaptureError& error, const QUuid& id, const QString& fallback);
     void stopSession(std::unique_ptr<CaptureSession> session);
@@ -333,17 +347,10 @@ private:
     void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
 
     // Edits: CaptureModelEdits.cpp.
-    /// A part as the preview shows it: the document and its rendering.
-    struct RenderedPart {
-        ScreenshotDocument document;
-        QImage image;
-    };
-    /// Loads and renders a part with its edits, off the main thread; fails with the alert text.
-    static Expected<RenderedPart, QString> renderedPart(const CapturedPart& part,
-                                                        std::vector<ScreenshotEdit> edits);
     /// Starts the editing of a newly shown capture: no edits and no history.
     void startEditing(const QImage& firstImage);
-    void showDocument(ScreenshotDocument document);
+    /// Shows `original` as the shown part's source image; its edits are those of `m_partEdits` for it.
+    void showOriginal(const QImage& original);
     /// Records the current edits for undo and installs `edits`; nothing happens when they are the same.
     void commitEdits(const PartEdits& edits);
     /// The single path by which edits and history change: checks the state, renders the shown part in the
@@ -367,6 +374,8 @@ private:
     void startTextRecognition(int part, const QImage& image);
     void completeTextRecognition(const std::stop_source& recognition, int part,
                                  const ScreenshotText::LinesResult& result);
+    /// The recognition languages kept in the preferences; a damaged list reads as automatic detection.
+    static QStringList storedOCRLanguages(const Preferences& preferences);
     /// Shows a note about the text unless another status is showing or the preview is not.
     void showTextStatus(const QString& text);
 
@@ -387,7 +396,7 @@ private:
 
     static const QString takeScreenshotFallback;
 
-    /// The failure's own text for a capture failure, otherwise the fallback.
+    /// The failure's own text for a capture failure, otherwise the fallback; then the cause where known.
     static QString failureText(const CaptureError& error, const QString& fallback);
 
     // Setters announce changes; unchanged values are not announced.
@@ -426,9 +435,10 @@ private:
     }
     void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
     void setSaving(bool value) { assign(m_saving, value, &CaptureModel::savingChanged); }
-    void setStatus(const QString& value) { assign(m_status, value, &CaptureModel::statusChanged); }
-    void setPhase(CapturePhase value) { assign(m_phase, value, &CaptureModel::phaseChanged); }
-    void setAlert(const QString& value) { assign(m_alert, value, &CaptureModel::alertChanged); }
+    // These three tell the capture's story in the log too.
+    void setStatus(const QString& value);
+    void setPhase(CapturePhase value);
+    void setAlert(const QString& value);
     void setPreviewID(const QUuid& value) { assign(m_previewID, value, &CaptureModel::previewIDChanged); }
     void setTextRevision(const QUuid& value) {
         assign(m_textRevision, value, &CaptureModel::textRevisionChanged);
@@ -496,8 +506,8 @@ private:
     // The capture shown.
     std::optional<CapturedScreenshot> m_capturedScreenshot;
     ScrollDirection m_captureDirection = ScrollDirection::down;
-    /// The shown part: its source image and its edits (those of `m_partEdits` for it).
-    std::optional<ScreenshotDocument> m_document;
+    /// The shown part's source image (null while none is shown); its edits are those of `m_partEdits`.
+    QImage m_shownOriginal;
     PartEdits m_partEdits;
     ScreenshotEditHistory m_editHistory;
     /// Finished text per part, in output space with corrections applied.

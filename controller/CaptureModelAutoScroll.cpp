@@ -1,4 +1,5 @@
 #include "CaptureModel.h"
+#include "ControllerLogging.h"
 
 #include <cstdlib>
 
@@ -45,6 +46,35 @@ bool isSteady(QPoint first, QPoint second) {
 }
 
 } // namespace
+
+void CaptureModel::stopAutoScroll() {
+    m_autoScrollTask.reset();
+    m_overlapDeadline.reset();
+    setIsAutoScrolling(false);
+}
+
+void CaptureModel::continueManually() {
+    if (!canFinish() || m_reachedLimit) {
+        return;
+    }
+    stopAutoScroll();
+    const bool targetVisible =
+        !m_scrollTarget || m_scrollTarget
+                               ->visibleWindow(AutoScrollTarget::windows(m_services.capture.windows,
+                                                                         m_services.capture.ownProcessID))
+                               .has_value();
+    if (!targetVisible) {
+        setCaptureNeedsRecovery(true);
+        setStatus(
+            QStringLiteral("Keep the target window uncovered and in its original position to continue."));
+        return;
+    }
+    setCaptureNeedsRecovery(false);
+    setStatus(m_waitingForOverlap ? QStringLiteral("Scroll back until the last captured content is visible.")
+                                  : QStringLiteral("Scroll ") +
+                                        QString::fromLatin1(scrollDirectionName(m_scrollDirection).data()) +
+                                        QStringLiteral(" manually to add more content."));
+}
 
 void CaptureModel::toggleAutoScroll() {
     if (m_isAutoScrolling) {
@@ -232,6 +262,8 @@ void CaptureModel::autoScrollStep() {
                                              waitingForContent);
     }
     run->stallTime += interval;
+    qCDebug(lcController) << "auto-scroll: event" << run->notchesPosted << "notch distance" << notchPoints
+                          << "pt, next in" << interval.count() << "ms";
     waitBeforeNextStep(interval);
 }
 

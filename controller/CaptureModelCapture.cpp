@@ -1,4 +1,5 @@
 #include "CaptureModel.h"
+#include "ControllerLogging.h"
 
 #include <algorithm>
 
@@ -75,6 +76,9 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, co
         failCapture(CaptureFailure::areaOutsideWindow(), id, takeScreenshotFallback);
         return;
     }
+    qCInfo(lcController) << "scrolling capture of a" << rect.width() << "×" << rect.height()
+                         << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
+                         << ", window of process" << target->processID;
     m_scrollTarget = std::move(target);
     m_services.overlay.showCapture(rect, display, *this);
     m_rollingSelection = RollingSelection{rect, display, m_scrollDirection, std::move(savedArea)};
@@ -157,6 +161,11 @@ void CaptureModel::updateStatus(const CaptureProgress& progress, const QUuid& id
         return; // frames of the full part, handled before the limit was
     }
     m_progressSequence = progress.sequence;
+    // Every frame appends rows: only the other outcomes and new parts make the story.
+    if (progress.update != StitchUpdate::appended || progress.part != m_capturePart) {
+        qCDebug(lcController) << "stitched:" << stitchUpdateName(progress.update).data() << "part"
+                              << progress.part << "extent" << progress.extent;
+    }
     if (progress.part != m_capturePart) {
         setCapturePart(progress.part);
         setReachedLimit(false);
@@ -228,35 +237,6 @@ void CaptureModel::stopForMissingOverlap() {
               (wasAutoScrolling ? QStringLiteral(" Then resume Auto-scroll.")
                                 : QStringLiteral(" Then keep scrolling.")));
     setCaptureNeedsRecovery(true);
-}
-
-void CaptureModel::stopAutoScroll() {
-    m_autoScrollTask.reset();
-    m_overlapDeadline.reset();
-    setIsAutoScrolling(false);
-}
-
-void CaptureModel::continueManually() {
-    if (!canFinish() || m_reachedLimit) {
-        return;
-    }
-    stopAutoScroll();
-    const bool targetVisible =
-        !m_scrollTarget || m_scrollTarget
-                               ->visibleWindow(AutoScrollTarget::windows(m_services.capture.windows,
-                                                                         m_services.capture.ownProcessID))
-                               .has_value();
-    if (!targetVisible) {
-        setCaptureNeedsRecovery(true);
-        setStatus(
-            QStringLiteral("Keep the target window uncovered and in its original position to continue."));
-        return;
-    }
-    setCaptureNeedsRecovery(false);
-    setStatus(m_waitingForOverlap ? QStringLiteral("Scroll back until the last captured content is visible.")
-                                  : QStringLiteral("Scroll ") +
-                                        QString::fromLatin1(scrollDirectionName(m_scrollDirection).data()) +
-                                        QStringLiteral(" manually to add more content."));
 }
 
 void CaptureModel::offerFirstFrameRetry(const QUuid& id, const QString& message) {
@@ -369,22 +349,47 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
                                       : QString::fromStdString(CaptureFailure::missingImage().message()));
             };
         }
-        const Expected<QImage, CaptureFailure> firstImage = screenshot->parts.front().loadImage();
-        return [this, screenshot = std::move(*screenshot), firstImage, direction, interruption] {
+        FirstReadablePart first = firstReadablePart(*screenshot);
+        return [this, screenshot = std::move(*screenshot), first = std::move(first), direction,
+                interruption] {
             m_finishingSession.reset();
-            if (!firstImage) {
+            if (!first.image) {
+                // Every part was lost to the disk, not to the selected area: say what the disk said.
                 resetSession();
-                setAlert(interruption ? QStringLiteral("Capture was interrupted. ") + *interruption
-                                      : QString::fromStdString(firstImage.error().message()));
+                const QString lost =
+                    QStringLiteral("Couldn’t open the captured image. Try the capture again.\n") +
+                    first.lostParts;
+                setAlert(interruption ? QStringLiteral("Capture was interrupted. ") + *interruption : lost);
                 return;
             }
-            showCapture(screenshot, *firstImage, direction);
+            showCapture(screenshot, *first.image, direction);
             if (interruption) {
                 setAlert(QStringLiteral("Capture was interrupted. The preview shows what was captured. ") +
                          *interruption);
+            } else if (!first.lostParts.isEmpty()) {
+                setAlert(QStringLiteral("Some parts of the capture couldn’t be read and were left out.\n") +
+                         first.lostParts);
             }
         };
     });
+}
+
+CaptureModel::FirstReadablePart CaptureModel::firstReadablePart(CapturedScreenshot& screenshot) {
+    FirstReadablePart first;
+    int partNumber = 0;
+    while (!screenshot.parts.empty()) {
+        ++partNumber;
+        auto image = screenshot.parts.front().loadImage();
+        if (image) {
+            first.image = std::move(*image);
+            break;
+        }
+        first.lostParts +=
+            QStringLiteral("Part %1: %2\n").arg(partNumber).arg(QString::fromStdString(image.error().cause));
+        screenshot.parts.erase(screenshot.parts.begin());
+    }
+    first.lostParts = first.lostParts.trimmed();
+    return first;
 }
 
 void CaptureModel::resetSession() {

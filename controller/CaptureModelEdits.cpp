@@ -20,10 +20,7 @@ bool isCrop(const ScreenshotEdit& edit) {
 
 std::vector<ScreenshotAnnotation> CaptureModel::annotations() const {
     std::vector<ScreenshotAnnotation> annotations;
-    if (!m_document) {
-        return annotations;
-    }
-    for (const ScreenshotEdit& edit : m_document->edits) {
+    for (const ScreenshotEdit& edit : editsOfPart(m_partEdits, m_selectedPartIndex)) {
         if (const ScreenshotAnnotation* annotation = annotationOf(edit)) {
             annotations.push_back(*annotation);
         }
@@ -37,7 +34,7 @@ void CaptureModel::apply(const ScreenshotEdit& edit) {
         return;
     }
     // Marks of older versions are stored as the annotations they look like, so that they can be edited.
-    const double scale = m_document ? m_document->legacyScale() : ScreenshotDocument().legacyScale();
+    const double scale = ScreenshotDocument{m_shownOriginal, {}}.legacyScale();
     const std::optional<ScreenshotAnnotation> converted = edit.editableAnnotation(scale);
     PartEdits edits = m_partEdits;
     edits[m_selectedPartIndex].push_back(converted ? ScreenshotEdit{ScreenshotEdit::Annotation{*converted}}
@@ -46,13 +43,13 @@ void CaptureModel::apply(const ScreenshotEdit& edit) {
 }
 
 void CaptureModel::setCrop(const std::optional<QRectF>& rect) {
-    if (!m_document) {
+    if (m_shownOriginal.isNull()) {
         return;
     }
     std::vector<ScreenshotEdit> list = editsOfPart(m_partEdits, m_selectedPartIndex);
     std::erase_if(list, isCrop);
     if (rect) {
-        const QRectF wholeImage(QPointF(0, 0), QSizeF(m_document->original.size()));
+        const QRectF wholeImage(QPointF(0, 0), QSizeF(m_shownOriginal.size()));
         const QRectF kept = expandedToWholePixels(*rect).intersected(wholeImage);
         if (!isUsable(kept)) {
             return;
@@ -116,29 +113,15 @@ void CaptureModel::redoEdit() {
     }
 }
 
-Expected<CaptureModel::RenderedPart, QString> CaptureModel::renderedPart(const CapturedPart& part,
-                                                                         std::vector<ScreenshotEdit> edits) {
-    Expected<QImage, CaptureFailure> image = part.loadImage();
-    if (!image) {
-        return unexpected(QString::fromStdString(image.error().message()));
-    }
-    ScreenshotDocument document{std::move(image).value(), std::move(edits)};
-    Expected<QImage, RenderFailure> rendered = document.render();
-    if (!rendered) {
-        return unexpected(message(rendered.error()));
-    }
-    return RenderedPart{std::move(document), std::move(rendered).value()};
-}
-
 void CaptureModel::startEditing(const QImage& firstImage) {
     m_partEdits.clear();
     m_editHistory = ScreenshotEditHistory();
     setTextRevision(QUuid::createUuid());
-    showDocument({firstImage, {}});
+    showOriginal(firstImage);
 }
 
-void CaptureModel::showDocument(ScreenshotDocument document) {
-    m_document = std::move(document);
+void CaptureModel::showOriginal(const QImage& original) {
+    m_shownOriginal = original;
     emit editsChanged();
 }
 
@@ -150,14 +133,14 @@ void CaptureModel::commitEdits(const PartEdits& edits) {
 }
 
 void CaptureModel::installEdits(PartEdits edits, ScreenshotEditHistory history) {
-    if (!m_document || m_isEditing || m_saving || m_phase != CapturePhase::preview) {
+    if (m_shownOriginal.isNull() || m_isEditing || m_saving || m_phase != CapturePhase::preview) {
         return;
     }
     const int part = m_selectedPartIndex;
     std::vector<ScreenshotEdit> shownEdits = editsOfPart(edits, part);
     const bool shownPartChanged = changedParts(m_partEdits, edits).contains(part);
     if (shownPartChanged &&
-        ScreenshotDocument::layout(m_document->original.size(), shownEdits).regions().empty()) {
+        ScreenshotDocument::layout(m_shownOriginal.size(), shownEdits).regions().empty()) {
         setStatus(QStringLiteral("Keep at least one pixel of the screenshot"));
         return;
     }
@@ -169,7 +152,7 @@ void CaptureModel::installEdits(PartEdits edits, ScreenshotEditHistory history) 
         completeInstall(change, std::nullopt);
         return;
     }
-    const ScreenshotDocument shown{m_document->original, std::move(shownEdits)};
+    const ScreenshotDocument shown{m_shownOriginal, std::move(shownEdits)};
     inBackground([this, shown, change]() -> std::function<void()> {
         Expected<QImage, RenderFailure> rendered = shown.render();
         return [this, change, rendered = std::move(rendered)] {
@@ -185,16 +168,16 @@ void CaptureModel::installEdits(PartEdits edits, ScreenshotEditHistory history) 
 
 void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
                                    const std::optional<QImage>& rendered) {
-    const QSize sourceSize = m_document->original.size();
-    std::vector<ScreenshotEdit> shownEdits = editsOfPart(change.edits, m_selectedPartIndex);
-    const bool layoutChanged = ScreenshotDocument::layout(sourceSize, shownEdits) !=
-                               ScreenshotDocument::layout(sourceSize, m_document->edits);
+    const QSize sourceSize = m_shownOriginal.size();
+    const bool layoutChanged =
+        ScreenshotDocument::layout(sourceSize, editsOfPart(change.edits, m_selectedPartIndex)) !=
+        ScreenshotDocument::layout(sourceSize, editsOfPart(m_partEdits, m_selectedPartIndex));
     for (const int part : changedParts(m_partEdits, change.edits)) {
         m_partText.erase(part);
     }
     m_partEdits = change.edits;
     m_editHistory = change.history;
-    showDocument({m_document->original, std::move(shownEdits)});
+    emit editsChanged();
     setTextRevision(QUuid::createUuid());
     if (layoutChanged) {
         setPreviewID(QUuid::createUuid());

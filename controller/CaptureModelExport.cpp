@@ -6,23 +6,12 @@
 #include <output/ExportNameStamp.h>
 #include <output/ScreenshotExport.h>
 
-#include <QSaveFile>
-
 namespace Ferrowind {
 
 namespace {
 
-/// Writes the bytes in place of `path` at once: a temporary file is renamed over it when complete.
-std::optional<QString> writeFileAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        return file.errorString();
-    }
-    return std::nullopt;
-}
-
-QString exportFailedText() {
-    return QString::fromStdString(CaptureFailure::exportFailed().message());
+QString text(const ExportError& error) {
+    return QString::fromStdString(error.message());
 }
 
 } // namespace
@@ -42,11 +31,11 @@ void CaptureModel::copy() {
         return [this, image, png = std::move(png)] {
             m_copying = false;
             if (!png) {
-                setAlert(exportFailedText());
+                setAlert(text(png.error()));
             } else if (!stillShows(image) || m_isEditing) {
                 return; // the user has moved on; what was copied would not be what they see
             } else if (!m_services.clipboard.setImage(*png, image)) {
-                setAlert(exportFailedText());
+                setAlert(QString::fromStdString(CaptureFailure::exportFailed().message()));
             } else if (m_phase == CapturePhase::preview) {
                 setStatus(m_hasMultipleParts ? tr("Current part copied") : tr("Screenshot copied"));
             }
@@ -68,15 +57,10 @@ void CaptureModel::save(ScreenshotExport kind) {
             return;
         }
         inBackground([this, kind, image, path = *path]() -> std::function<void()> {
-            std::optional<QString> failure;
-            if (const auto data = imageExportData(kind, image)) {
-                failure = writeFileAtomically(path, *data);
-            } else {
-                failure = exportFailedText();
-            }
-            return [this, image, failure] {
-                if (failure) {
-                    setAlert(*failure);
+            const auto saved = saveImage(kind, image, path);
+            return [this, image, saved] {
+                if (!saved) {
+                    setAlert(text(saved.error()));
                 } else if (stillShows(image) && m_phase == CapturePhase::preview) {
                     setStatus(m_hasMultipleParts ? tr("Current part saved as PNG") : tr("PNG saved"));
                 }
@@ -106,7 +90,7 @@ void CaptureModel::saveAllPartsAsPNGs() {
                     if (written) {
                         setStatus(tr("All parts saved as PNGs"));
                     } else {
-                        setAlert(QString::fromStdString(written.error().message()));
+                        setAlert(text(written.error()));
                     }
                     setSaving(false);
                 };

@@ -1,10 +1,15 @@
 #include "CaptureModel.h"
+#include "ControllerLogging.h"
+
+#include <output/CaptureRenderState.h>
 
 namespace Ferrowind {
 
 void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firstImage,
                                ScrollDirection direction) {
     const bool multipleParts = screenshot.parts.size() > 1;
+    qCInfo(lcController) << "showing a capture of" << screenshot.parts.size() << "part(s); the first is"
+                         << firstImage.width() << "×" << firstImage.height() << "px";
     m_capturedScreenshot = std::move(screenshot);
     m_captureDirection = direction;
     startEditing(firstImage);
@@ -36,16 +41,16 @@ void CaptureModel::selectPart(int index) {
     const CapturedPart part = m_capturedScreenshot->parts[static_cast<size_t>(index)];
     const std::vector<ScreenshotEdit> edits = editsOfPart(m_partEdits, index);
     inBackground([this, part, edits, index]() -> std::function<void()> {
-        const Expected<RenderedPart, QString> shown = renderedPart(part, edits);
+        const Expected<RenderedPart, ExportError> shown = CaptureRenderState::render(part, edits);
         return [this, shown, index] {
             if (shown) {
-                showDocument(shown->document);
+                showOriginal(shown->document.original);
                 setSelectedPartIndex(index);
                 setStatus(QString());
                 setPreviewID(QUuid::createUuid());
                 updatePreview(shown->image);
             } else {
-                setAlert(shown.error());
+                setAlert(QString::fromStdString(shown.error().message()));
             }
             setIsEditing(false);
         };

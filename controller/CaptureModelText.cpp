@@ -1,8 +1,31 @@
 #include "CaptureModel.h"
+#include "ControllerLogging.h"
 
 #include <text/ScreenshotEditingOCR.h>
 
 namespace Ferrowind {
+
+namespace {
+
+// A stored list longer than this, or an entry longer than any language tag, is a damaged file, not a choice.
+constexpr qsizetype mostStoredLanguages = 32;
+constexpr qsizetype longestLanguageTag = 35;
+
+} // namespace
+
+QStringList CaptureModel::storedOCRLanguages(const Preferences& preferences) {
+    const QStringList stored = preferences.value(PreferenceKey::ocrLanguages).toStringList();
+    if (stored.size() > mostStoredLanguages) {
+        return {};
+    }
+    QStringList languages;
+    for (const QString& language : stored) {
+        if (!language.isEmpty() && language.size() <= longestLanguageTag) {
+            languages.append(language);
+        }
+    }
+    return languages;
+}
 
 void CaptureModel::setOCRLanguages(const QStringList& languages) {
     if (languages == m_ocrLanguages || m_isEditing || m_saving) {
@@ -35,7 +58,7 @@ void CaptureModel::recognizeShownPart(const QImage& image) {
         return;
     }
     setScreenshotText({});
-    if (!m_document) {
+    if (m_shownOriginal.isNull()) {
         setIsRecognizingText(false);
         return;
     }
@@ -46,13 +69,13 @@ void CaptureModel::recognizeShownPart(const QImage& image) {
 void CaptureModel::startTextRecognition(int part, const QImage& image) {
     const std::vector<ScreenshotEdit> edits = editsOfPart(m_partEdits, part);
     const auto corrections = m_partCorrections.find(part);
-    const ScreenshotEditingOCR ocr(ScreenshotDocument::layout(m_document->original.size(), edits), edits,
+    const ScreenshotEditingOCR ocr(ScreenshotDocument::layout(m_shownOriginal.size(), edits), edits,
                                    corrections != m_partCorrections.end() ? corrections->second
                                                                           : TextLines{});
     const std::stop_source recognition;
     m_textRecognition = recognition;
-    inBackground([this, ocr, document = *m_document, image, languages = m_ocrLanguages, recognition, part,
-                  &recognizer = m_services.text.recognizer,
+    inBackground([this, ocr, document = ScreenshotDocument{m_shownOriginal, edits}, image,
+                  languages = m_ocrLanguages, recognition, part, &recognizer = m_services.text.recognizer,
                   &identifier = m_services.text.languageIdentifier]() -> std::function<void()> {
         const TextRecognitionContext context{recognizer, identifier, recognition.get_token()};
         ScreenshotText::LinesResult result = ocr.lines(document, image, languages, context);
@@ -71,6 +94,9 @@ void CaptureModel::completeTextRecognition(const std::stop_source& recognition, 
     m_textRecognition.reset();
     setIsRecognizingText(false);
     if (!result) {
+        qCWarning(lcController).noquote()
+            << "text recognition of part" << part + 1
+            << "failed:" << QString::fromStdString(result.error().description());
         showTextStatus(QStringLiteral("Couldn’t recognize text"));
         return;
     }

@@ -1,23 +1,24 @@
 #include "CapturePhase.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<CapturePhase, 6> names{{
+    {CapturePhase::idle, "idle"},
+    {CapturePhase::selecting, "selecting"},
+    {CapturePhase::starting, "starting"},
+    {CapturePhase::capturing, "capturing"},
+    {CapturePhase::finishing, "finishing"},
+    {CapturePhase::preview, "preview"},
+}};
+
+} // namespace
+
 std::string_view capturePhaseName(CapturePhase phase) {
-    switch (phase) {
-    case CapturePhase::idle:
-        return "idle";
-    case CapturePhase::selecting:
-        return "selecting";
-    case CapturePhase::starting:
-        return "starting";
-    case CapturePhase::capturing:
-        return "capturing";
-    case CapturePhase::finishing:
-        return "finishing";
-    case CapturePhase::preview:
-        return "preview";
-    }
-    return "idle";
+    return nameOf(names, phase);
 }
 
 } // namespace Ferrowind

@@ -1,30 +1,27 @@
 #include "CaptureShortcut.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<CaptureShortcut, 5> names{{
+    {CaptureShortcut::commandShiftNine, "commandShiftNine"},
+    {CaptureShortcut::commandShiftZero, "commandShiftZero"},
+    {CaptureShortcut::controlShiftS, "controlShiftS"},
+    {CaptureShortcut::controlShiftNine, "controlShiftNine"},
+    {CaptureShortcut::disabled, "disabled"},
+}};
+
+} // namespace
+
 std::string_view captureShortcutName(CaptureShortcut shortcut) {
-    switch (shortcut) {
-    case CaptureShortcut::commandShiftNine:
-        return "commandShiftNine";
-    case CaptureShortcut::commandShiftZero:
-        return "commandShiftZero";
-    case CaptureShortcut::controlShiftS:
-        return "controlShiftS";
-    case CaptureShortcut::controlShiftNine:
-        return "controlShiftNine";
-    case CaptureShortcut::disabled:
-        return "disabled";
-    }
-    return "disabled";
+    return nameOf(names, shortcut);
 }
 
 std::optional<CaptureShortcut> captureShortcutFromName(std::string_view name) {
-    for (const CaptureShortcut shortcut : allCaptureShortcuts) {
-        if (captureShortcutName(shortcut) == name) {
-            return shortcut;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 std::optional<HotKey> captureShortcutHotKey(CaptureShortcut shortcut) {

@@ -1,18 +1,24 @@
 #include "ScrollPace.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<ScrollPace, 2> names{{
+    {ScrollPace::normal, "normal"},
+    {ScrollPace::slow, "slow"},
+}};
+
+} // namespace
+
 std::string_view scrollPaceName(ScrollPace pace) {
-    return pace == ScrollPace::slow ? "slow" : "normal";
+    return nameOf(names, pace);
 }
 
 std::optional<ScrollPace> scrollPaceFromName(std::string_view name) {
-    for (const ScrollPace pace : allScrollPaces) {
-        if (scrollPaceName(pace) == name) {
-            return pace;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 } // namespace Ferrowind

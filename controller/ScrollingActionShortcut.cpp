@@ -1,8 +1,17 @@
 #include "ScrollingActionShortcut.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
 namespace {
+
+constexpr NameTable<ScrollingActionShortcut, 4> names{{
+    {ScrollingActionShortcut::standard, "standard"},
+    {ScrollingActionShortcut::controlShift, "controlShift"},
+    {ScrollingActionShortcut::commandOption, "commandOption"},
+    {ScrollingActionShortcut::disabled, "disabled"},
+}};
 
 std::optional<Qt::KeyboardModifiers> modifiers(ScrollingActionShortcut shortcut) {
     switch (shortcut) {
@@ -21,26 +30,11 @@ std::optional<Qt::KeyboardModifiers> modifiers(ScrollingActionShortcut shortcut)
 } // namespace
 
 std::string_view scrollingActionShortcutName(ScrollingActionShortcut shortcut) {
-    switch (shortcut) {
-    case ScrollingActionShortcut::standard:
-        return "standard";
-    case ScrollingActionShortcut::controlShift:
-        return "controlShift";
-    case ScrollingActionShortcut::commandOption:
-        return "commandOption";
-    case ScrollingActionShortcut::disabled:
-        return "disabled";
-    }
-    return "disabled";
+    return nameOf(names, shortcut);
 }
 
 std::optional<ScrollingActionShortcut> scrollingActionShortcutFromName(std::string_view name) {
-    for (const ScrollingActionShortcut shortcut : allScrollingActionShortcuts) {
-        if (scrollingActionShortcutName(shortcut) == name) {
-            return shortcut;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 std::optional<HotKey> scrollingActionHotKey(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) {

@@ -1,18 +1,24 @@
 #include "ScrollingCaptureAction.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<ScrollingCaptureAction, 2> names{{
+    {ScrollingCaptureAction::autoScroll, "autoScroll"},
+    {ScrollingCaptureAction::finish, "finish"},
+}};
+
+} // namespace
+
 std::string_view scrollingCaptureActionName(ScrollingCaptureAction action) {
-    return action == ScrollingCaptureAction::finish ? "finish" : "autoScroll";
+    return nameOf(names, action);
 }
 
 std::optional<ScrollingCaptureAction> scrollingCaptureActionFromName(std::string_view name) {
-    for (const ScrollingCaptureAction action : allScrollingCaptureActions) {
-        if (scrollingCaptureActionName(action) == name) {
-            return action;
-        }
-    }
-    return std::nullopt;
+    return enumFromName(names, name);
 }
 
 Qt::Key scrollingCaptureActionKey(ScrollingCaptureAction action) {

@@ -11,7 +11,7 @@ QColor grey(float level) {
 } // namespace
 
 QString title(AnnotationColor color) {
-    QString name = nameOf(annotationColorNames, color);
+    QString name = nameText(annotationColorNames, color);
     name[0] = name[0].toUpper();
     return name;
 }

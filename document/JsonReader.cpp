@@ -51,7 +51,7 @@ QJsonValue JsonReader::member(QStringView key) {
     return *found;
 }
 
-bool JsonReader::isReadable(double value) const {
+bool JsonReader::isReadable(double value) {
     return std::isfinite(value) && std::abs(value) <= largestMagnitude;
 }
 
@@ -113,7 +113,7 @@ QUuid JsonReader::uuid(QStringView key) {
     return QUuid::fromString(text);
 }
 
-std::optional<QPointF> JsonReader::pointIn(const QJsonValue& value) {
+std::optional<QPointF> JsonReader::pointFrom(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
     if (!value.isArray() || array.size() != 2 || !array[0].isDouble() || !array[1].isDouble() ||
         !isReadable(array[0].toDouble()) || !isReadable(array[1].toDouble())) {
@@ -127,7 +127,7 @@ QPointF JsonReader::point(QStringView key) {
     if (value.isUndefined()) {
         return {};
     }
-    const std::optional<QPointF> point = pointIn(value);
+    const std::optional<QPointF> point = pointFrom(value);
     if (!point) {
         fail(key, QStringLiteral("expected a point [x, y] of finite numbers"));
         return {};
@@ -140,12 +140,20 @@ QRectF JsonReader::rect(QStringView key) {
     if (value.isUndefined()) {
         return {};
     }
-    const QJsonArray array = value.toArray();
-    const std::optional<QPointF> origin = array.size() == 2 ? pointIn(array[0]) : std::nullopt;
-    const std::optional<QPointF> size = array.size() == 2 ? pointIn(array[1]) : std::nullopt;
-    if (!value.isArray() || !origin || !size) {
+    const std::optional<QRectF> rect = rectFrom(value);
+    if (!rect) {
         fail(key, QStringLiteral("expected a rectangle [[x, y], [width, height]] of finite numbers"));
         return {};
+    }
+    return *rect;
+}
+
+std::optional<QRectF> JsonReader::rectFrom(const QJsonValue& value) {
+    const QJsonArray array = value.toArray();
+    const std::optional<QPointF> origin = array.size() == 2 ? pointFrom(array[0]) : std::nullopt;
+    const std::optional<QPointF> size = array.size() == 2 ? pointFrom(array[1]) : std::nullopt;
+    if (!value.isArray() || !origin || !size) {
+        return std::nullopt;
     }
     return QRectF(*origin, QSizeF(size->x(), size->y()));
 }

@@ -29,6 +29,11 @@ public:
     static inline const QString invalidUnionMessage =
         QStringLiteral("Invalid number of keys found, expected one.");
 
+    /// [x, y] and [[x, y], [width, height]] of readable numbers, wherever such a value is stored; none for
+    /// anything else.
+    static std::optional<QPointF> pointFrom(const QJsonValue& value);
+    static std::optional<QRectF> rectFrom(const QJsonValue& value);
+
     /// A reader of `value`, which must be an object.
     JsonReader(const QJsonValue& value, QString path, std::optional<DecodeFailure>& failure);
 
@@ -80,8 +85,7 @@ private:
 
     /// The member, or a failure when it is missing.
     QJsonValue member(QStringView key);
-    std::optional<QPointF> pointIn(const QJsonValue& value);
-    bool isReadable(double value) const;
+    static bool isReadable(double value);
     void fail(QStringView key, const QString& message);
     QString pathOf(QStringView key) const;
 

@@ -24,20 +24,20 @@ QJsonObject unlabelledPayload(const QJsonValue& value) {
 // Writing.
 
 QJsonObject styleToJson(const ArrowStyle& style) {
-    return {{"color", nameOf(annotationColorNames, style.color)},
+    return {{"color", nameText(annotationColorNames, style.color)},
             {"width", style.width},
             {"outline", style.outline}};
 }
 
 QJsonObject styleToJson(const StepStyle& style) {
-    return {{"color", nameOf(annotationColorNames, style.color)}, {"size", style.size}};
+    return {{"color", nameText(annotationColorNames, style.color)}, {"size", style.size}};
 }
 
 QJsonObject styleToJson(const TextStyle& style) {
-    return {{"color", nameOf(annotationColorNames, style.color)},
+    return {{"color", nameText(annotationColorNames, style.color)},
             {"size", style.size},
-            {"background", nameOf(textBackgroundNames, style.background)},
-            {"preset", nameOf(textPresetNames, style.preset)}};
+            {"background", nameText(textBackgroundNames, style.background)},
+            {"preset", nameText(textPresetNames, style.preset)}};
 }
 
 QJsonObject payloadToJson(const ScreenshotAnnotation::Arrow& arrow) {
@@ -213,7 +213,7 @@ QJsonObject toJson(const ScreenshotAnnotation& annotation) {
 }
 
 QJsonObject toJson(const ScreenshotCut& cut) {
-    return {{"axis", nameOf(screenshotCutAxisNames, cut.axis)}, {"start", cut.start}, {"end", cut.end}};
+    return {{"axis", nameText(screenshotCutAxisNames, cut.axis)}, {"start", cut.start}, {"end", cut.end}};
 }
 
 QJsonArray toJson(const std::vector<ScreenshotEdit>& edits) {

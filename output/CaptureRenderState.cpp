@@ -1,8 +1,16 @@
 #include "CaptureRenderState.h"
+#include "OutputLogging.h"
+
+#include <common/AtomicFile.h>
+#include <common/FileError.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace Ferrowind {
 
@@ -13,17 +21,15 @@ Expected<QString, ExportError> makeStagingFolder(const QString& folder) {
     const QString name = QStringLiteral(".Ferrowind-%1.partial")
                              .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     const QString path = QDir(folder).filePath(name);
-    if (!QDir().mkdir(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
-        return unexpected(ExportError::fileSystem(QStringLiteral("Couldn’t create a folder in “%1”.")
-                                                      .arg(QDir::toNativeSeparators(folder))
-                                                      .toStdString()));
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0) {
+        return unexpected(FileError::fromErrno(folder.toStdString(), errno));
     }
     return path;
 }
 
 } // namespace
 
-Expected<ScreenshotDocument, CaptureFailure> CaptureRenderState::document(int index) const {
+Expected<ScreenshotDocument, ExportError> CaptureRenderState::document(int index) const {
     if (index < 0 || index >= static_cast<int>(screenshot.parts.size())) {
         return unexpected(CaptureFailure::missingImage());
     }
@@ -36,7 +42,7 @@ Expected<ScreenshotDocument, CaptureFailure> CaptureRenderState::document(int in
                               partEdits == edits.end() ? std::vector<ScreenshotEdit>{} : partEdits->second};
 }
 
-Expected<QImage, CaptureFailure> CaptureRenderState::renderedPart(int index) const {
+Expected<QImage, ExportError> CaptureRenderState::renderedPart(int index) const {
     const auto part = document(index);
     if (!part) {
         return unexpected(part.error());
@@ -46,6 +52,20 @@ Expected<QImage, CaptureFailure> CaptureRenderState::renderedPart(int index) con
         return unexpected(CaptureFailure::exportFailed());
     }
     return std::move(*rendered);
+}
+
+Expected<RenderedPart, ExportError> CaptureRenderState::render(const CapturedPart& part,
+                                                               std::vector<ScreenshotEdit> edits) {
+    auto image = part.loadImage();
+    if (!image) {
+        return unexpected(image.error());
+    }
+    ScreenshotDocument document{std::move(*image), std::move(edits)};
+    auto rendered = document.render();
+    if (!rendered) {
+        return unexpected(CaptureFailure::exportFailed());
+    }
+    return RenderedPart{std::move(document), std::move(*rendered)};
 }
 
 Expected<QString, ExportError> CaptureRenderState::writeParts(const QString& folder,
@@ -67,13 +87,15 @@ Expected<QString, ExportError> CaptureRenderState::writeParts(const QString& fol
                 return unexpected(written.error());
             }
         }
-        // A rename never replaces an existing folder here: an existing name is an error for the user to see.
-        if (QFileInfo::exists(destination) || !QDir().rename(*staging, destination)) {
-            return unexpected(ExportError::fileSystem(
-                QStringLiteral("Couldn’t create “%1”: an item with that name may already exist.")
-                    .arg(QDir::toNativeSeparators(destination))
-                    .toStdString()));
+        // Never replaces an existing item, not even an empty folder: an existing name is an error to see.
+        if (::renameat2(AT_FDCWD, QFile::encodeName(*staging).constData(), AT_FDCWD,
+                        QFile::encodeName(destination).constData(), RENAME_NOREPLACE) != 0) {
+            return unexpected(FileError::fromErrno(destination.toStdString(), errno));
         }
+        if (auto synced = syncFolder(folder.toStdString()); !synced) {
+            return unexpected(synced.error());
+        }
+        qCInfo(lcOutput).noquote() << "saved" << screenshot.parts.size() << "parts in" << destination;
         return destination;
     }();
     QDir(*staging).removeRecursively(); // after a successful move there is nothing left to remove

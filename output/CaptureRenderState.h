@@ -14,16 +14,26 @@
 
 namespace Ferrowind {
 
+/// A part with its edits and the image the user sees: every edit applied.
+struct RenderedPart {
+    ScreenshotDocument document;
+    QImage image;
+};
+
 /// A value copy of a capture and its edits, safe to hand to background export work.
 struct CaptureRenderState {
     CapturedScreenshot screenshot;
     std::map<int, std::vector<ScreenshotEdit>> edits; ///< by part index; a part without an entry has none
 
-    /// Part `index` with its edits. A part whose file cannot be read is `missingImage`.
-    Expected<ScreenshotDocument, CaptureFailure> document(int index) const;
+    /// Part `index` with its edits. A part whose file cannot be read is `missingImage`, with the reason.
+    Expected<ScreenshotDocument, ExportError> document(int index) const;
 
     /// Part `index` as the user sees it: every edit applied.
-    Expected<QImage, CaptureFailure> renderedPart(int index) const;
+    Expected<QImage, ExportError> renderedPart(int index) const;
+
+    /// One part loaded and drawn with `edits`.
+    static Expected<RenderedPart, ExportError> render(const CapturedPart& part,
+                                                      std::vector<ScreenshotEdit> edits);
 
     /// Creates `folder`/`name` holding "Part 0001.png", "Part 0002.png", … in reading order and returns its
     /// path. The parts are written into a hidden staging folder first, one part in memory at a time, and

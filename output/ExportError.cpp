@@ -3,10 +3,10 @@
 namespace Ferrowind {
 
 std::string ExportError::message() const {
-    if (const auto* failure = std::get_if<CaptureFailure>(&value)) {
-        return failure->message();
+    if (!failure) {
+        return cause;
     }
-    return std::get<FileSystem>(value).description;
+    return cause.empty() ? failure->message() : failure->message() + "\n" + cause;
 }
 
 } // namespace Ferrowind

@@ -1,6 +1,8 @@
 #include "ScreenshotExport.h"
+#include "OutputLogging.h"
 
 #include <capture/PngCodec.h>
+#include <common/AtomicFile.h>
 
 #include <utility>
 
@@ -21,10 +23,11 @@ QString defaultFileName(ScreenshotExport kind, int64_t partNumber, bool hasMulti
     return hasMultipleParts ? QStringLiteral("Part %1 ").arg(partNumber) + name : name;
 }
 
-Expected<QByteArray, CaptureFailure> pngData(const QImage& image) {
+Expected<QByteArray, ExportError> pngData(const QImage& image) {
     auto encoded = PngCodec::encode(image);
     if (!encoded) {
-        return unexpected(CaptureFailure::exportFailed());
+        return unexpected(
+            CaptureError(CaptureFailure::exportFailed(), std::move(encoded.error().description)));
     }
     return std::move(*encoded);
 }
@@ -36,11 +39,25 @@ QImage halfSize(const QImage& image) {
         .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-Expected<QByteArray, CaptureFailure> imageExportData(ScreenshotExport kind, const QImage& image) {
+Expected<QByteArray, ExportError> imageExportData(ScreenshotExport kind, const QImage& image) {
     if (image.isNull() || kind == ScreenshotExport::pdf) {
         return unexpected(CaptureFailure::exportFailed());
     }
     return pngData(kind == ScreenshotExport::halfSizePNG ? halfSize(image) : image);
+}
+
+Expected<void, ExportError> saveImage(ScreenshotExport kind, const QImage& image, const QString& path) {
+    const auto data = imageExportData(kind, image);
+    if (!data) {
+        return unexpected(data.error());
+    }
+    const auto written = writeFileAtomically(
+        path.toStdString(), std::as_bytes(std::span(data->constData(), static_cast<size_t>(data->size()))));
+    if (!written) {
+        return unexpected(written.error());
+    }
+    qCInfo(lcOutput).noquote() << "saved" << path << "(" << data->size() << "bytes)";
+    return {};
 }
 
 } // namespace Ferrowind

@@ -2,6 +2,7 @@
 
 #include <capture/CaptureFailure.h>
 #include <common/Expected.h>
+#include <output/ExportError.h>
 
 #include <QByteArray>
 #include <QImage>
@@ -23,13 +24,17 @@ enum class ScreenshotExport {
 QString defaultFileName(ScreenshotExport kind, int64_t partNumber, bool hasMultipleParts);
 
 /// PNG data of one image, without metadata.
-Expected<QByteArray, CaptureFailure> pngData(const QImage& image);
+Expected<QByteArray, ExportError> pngData(const QImage& image);
 
 /// The image at half its width and height (at least one pixel each way), smoothly scaled, as premultiplied
 /// RGBA.
 QImage halfSize(const QImage& image);
 
 /// The file contents of an image export: PNG data of the image, or of its half-size reduction.
-Expected<QByteArray, CaptureFailure> imageExportData(ScreenshotExport kind, const QImage& image);
+Expected<QByteArray, ExportError> imageExportData(ScreenshotExport kind, const QImage& image);
+
+/// Writes an image export to `path` atomically: a full disk or any other failure leaves an existing file
+/// there untouched, and the error carries the file system's reason.
+Expected<void, ExportError> saveImage(ScreenshotExport kind, const QImage& image, const QString& path);
 
 } // namespace Ferrowind

@@ -7,7 +7,7 @@
 
 namespace Ferrowind {
 
-/// Preferences in an INI file (by default ~/.config/Ferrowind/Ferrowind.conf). Every change is written
+/// Preferences in an INI file (by default ~/.config/Ferrowind/Ferrowind.ini). Every change is written
 /// at once; the file is replaced whole, never rewritten in place.
 class SettingsPreferences final : public Preferences {
 public:

@@ -1,23 +1,24 @@
 #include "StitchUpdate.h"
 
+#include <common/NameTable.h>
+
 namespace Ferrowind {
 
+namespace {
+
+constexpr NameTable<StitchUpdate, 6> names{{
+    {StitchUpdate::started, "started"},
+    {StitchUpdate::appended, "appended"},
+    {StitchUpdate::unchanged, "unchanged"},
+    {StitchUpdate::lostOverlap, "lostOverlap"},
+    {StitchUpdate::recovered, "recovered"},
+    {StitchUpdate::reachedLimit, "reachedLimit"},
+}};
+
+} // namespace
+
 std::string_view stitchUpdateName(StitchUpdate update) {
-    switch (update) {
-    case StitchUpdate::started:
-        return "started";
-    case StitchUpdate::appended:
-        return "appended";
-    case StitchUpdate::unchanged:
-        return "unchanged";
-    case StitchUpdate::lostOverlap:
-        return "lostOverlap";
-    case StitchUpdate::recovered:
-        return "recovered";
-    case StitchUpdate::reachedLimit:
-        return "reachedLimit";
-    }
-    return "unknown";
+    return nameOf(names, update);
 }
 
 } // namespace Ferrowind

@@ -1,9 +1,13 @@
 #include "ScreenshotTextLine.h"
 
+#include <document/JsonReader.h>
+#include <document/JsonWriter.h>
+
 #include <QJsonArray>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Ferrowind::ScreenshotText {
 
@@ -38,36 +42,6 @@ QString trimmedOfHorizontalWhitespace(const QString& text) {
         --end;
     }
     return text.mid(start, end - start);
-}
-
-QJsonArray rectToJson(const QRectF& rect) {
-    return QJsonArray{QJsonArray{rect.x(), rect.y()}, QJsonArray{rect.width(), rect.height()}};
-}
-
-std::optional<std::pair<double, double>> numberPair(const QJsonValue& json) {
-    const QJsonArray pair = json.toArray();
-    if (!json.isArray() || pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble()) {
-        return std::nullopt;
-    }
-    const double first = pair[0].toDouble();
-    const double second = pair[1].toDouble();
-    if (!std::isfinite(first) || !std::isfinite(second)) {
-        return std::nullopt;
-    }
-    return std::pair{first, second};
-}
-
-std::optional<QRectF> rectFromJson(const QJsonValue& json) {
-    const QJsonArray parts = json.toArray();
-    if (!json.isArray() || parts.size() != 2) {
-        return std::nullopt;
-    }
-    const auto origin = numberPair(parts[0]);
-    const auto size = numberPair(parts[1]);
-    if (!origin || !size) {
-        return std::nullopt;
-    }
-    return QRectF(origin->first, origin->second, size->first, size->second);
 }
 
 bool isPresent(const QJsonObject& object, const QString& key) {
@@ -128,17 +102,20 @@ Expected<Line, QString> Line::fromJson(const QJsonValue& json) {
         return unexpected(QStringLiteral("value: missing or not a string"));
     }
     line.value = object.value("value").toString();
-    const std::optional<QRectF> bounds = rectFromJson(object.value("bounds"));
+    const std::optional<QRectF> bounds = JsonReader::rectFrom(object.value("bounds"));
     if (!bounds) {
         return unexpected(QStringLiteral("bounds: missing or not a rectangle"));
     }
     line.bounds = *bounds;
     if (isPresent(object, "confidence")) {
         const QJsonValue confidence = object.value("confidence");
-        if (!confidence.isDouble() || !std::isfinite(confidence.toDouble())) {
+        // Checked against float's range too: a larger double would become infinity, written back as null.
+        const double value = confidence.toDouble();
+        if (!confidence.isDouble() || !std::isfinite(value) ||
+            std::abs(value) > double(std::numeric_limits<float>::max())) {
             return unexpected(QStringLiteral("confidence: not a number"));
         }
-        line.confidence = float(confidence.toDouble());
+        line.confidence = float(value);
     }
     if (isPresent(object, "originalValue")) {
         if (!object.value("originalValue").isString()) {
@@ -152,7 +129,7 @@ Expected<Line, QString> Line::fromJson(const QJsonValue& json) {
         }
         std::vector<QRectF> regions;
         for (const QJsonValue& region : object.value("sourceRegions").toArray()) {
-            const std::optional<QRectF> rect = rectFromJson(region);
+            const std::optional<QRectF> rect = JsonReader::rectFrom(region);
             if (!rect) {
                 return unexpected(QStringLiteral("sourceRegions: not a rectangle"));
             }

@@ -25,6 +25,21 @@ constexpr std::array knownAtoms{
     "_NET_WM_WINDOW_TYPE_NORMAL",
 };
 
+/// What xcb_connection_has_error() means, in words a user can act on.
+std::string connectionProblem(int error) {
+    switch (error) {
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "The display name cannot be understood.";
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        return "The display has no such screen.";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+        return "There is not enough memory.";
+    default:
+        return "The X server does not answer or refused the connection (is it running, and may this user "
+               "connect to it?).";
+    }
+}
+
 xcb_intern_atom_cookie_t internAtom(xcb_connection_t* connection, std::string_view name) {
     return xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.data());
 }
@@ -35,9 +50,10 @@ Expected<std::unique_ptr<X11Connection>, CaptureError> X11Connection::open(const
     int screenNumber = 0;
     xcb_connection_t* connection =
         xcb_connect(displayName.empty() ? nullptr : displayName.c_str(), &screenNumber);
-    if (xcb_connection_has_error(connection) != 0) {
+    if (const int error = xcb_connection_has_error(connection); error != 0) {
         xcb_disconnect(connection);
-        return unexpected(CaptureError::platform("Can’t connect to the X display “" + displayName + "”."));
+        return unexpected(CaptureError::platform("Can’t connect to the X display “" + displayName + "”. " +
+                                                 connectionProblem(error)));
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {

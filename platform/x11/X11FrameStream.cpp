@@ -1,6 +1,7 @@
 #include "X11FrameStream.h"
 #include "X11CaptureSource.h"
 #include "X11Connection.h"
+#include "X11Logging.h"
 #include "X11Reply.h"
 #include "X11ShmImage.h"
 
@@ -163,6 +164,7 @@ void X11FrameStream::waitForEvents(Clock::time_point until) {
 
 void X11FrameStream::end(const CaptureError& error) {
     if (!m_stopping) {
+        qCWarning(lcX11).noquote() << "frame stream ended:" << QString::fromStdString(error.cause);
         m_output->didStop(error);
     }
 }

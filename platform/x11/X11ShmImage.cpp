@@ -2,6 +2,8 @@
 #include "X11Connection.h"
 #include "X11Reply.h"
 
+#include <capture/StreamConfiguration.h>
+
 #include <xcb/shm.h>
 
 #include <sys/ipc.h>
@@ -36,7 +38,8 @@ CaptureError readError(const xcb_generic_error_t* error) {
 
 Expected<std::unique_ptr<X11ShmImage>, CaptureError> X11ShmImage::create(X11Connection& connection,
                                                                          int64_t width, int64_t height) {
-    if (width < 1 || height < 1 || width > largestSide || height > largestSide) {
+    if (width < 1 || height < 1 || width > StreamConfiguration::maximumSide ||
+        height > StreamConfiguration::maximumSide) {
         return unexpected(CaptureFailure::imageTooLarge());
     }
     if (!hasWordPixels(connection)) {

@@ -20,8 +20,6 @@ class X11Connection;
 /// plain protocol when the server cannot share memory. Pixels are 32 bits, blue, green, red, unused.
 class X11ShmImage {
 public:
-    static constexpr int64_t largestSide = 8192;
-
     /// Room for rectangles up to `width` × `height`. Fails when the display's pixels are not 32-bit
     /// little-endian words (24-bit colour) or the memory cannot be had.
     static Expected<std::unique_ptr<X11ShmImage>, CaptureError> create(X11Connection& connection,

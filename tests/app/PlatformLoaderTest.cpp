@@ -47,19 +47,24 @@ TEST(PlatformLoaderTest, WithoutABackendTheServicesExistAndSayWhy) {
         const char* name;
         QProcessEnvironment environment;
         QString platformName;
+        QString reason; ///< what the user is told, in part
     };
     const Case cases[] = {
-        {"no display", environmentOf({}), "none"},
-        {"Wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), "portal"},
-        {"an X display that is not there", environmentOf({{"DISPLAY", ":9999"}}), "x11"},
-        {"an unknown override", environmentOf({{"FERROWIND_PLATFORM", "cocoa"}}), "none"},
+        {"no display", environmentOf({}), "none", "neither X11 nor Wayland is running"},
+        {"Wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), "portal", "Wayland"},
+        {"an X display that is not there", environmentOf({{"DISPLAY", ":9999"}}), "x11",
+         "Capture is unavailable. Can’t connect to the X display “:9999”. The X server does not answer"},
+        {"an X display name that makes no sense", environmentOf({{"DISPLAY", "no display"}}), "x11",
+         "The display name cannot be understood."},
+        {"an unknown override", environmentOf({{"FERROWIND_PLATFORM", "cocoa"}}), "none", "“cocoa”"},
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         const Platform platform = loadPlatform(testCase.environment);
         EXPECT_EQ(platform.name, testCase.platformName);
         EXPECT_FALSE(platform.canCapture());
-        EXPECT_FALSE(platform.unavailableReason.isEmpty());
+        EXPECT_TRUE(platform.unavailableReason.contains(testCase.reason))
+            << platform.unavailableReason.toStdString();
         ASSERT_TRUE(platform.grabber && platform.windows && platform.focus && platform.scrollEvents &&
                     platform.screenRecording);
         EXPECT_FALSE(platform.grabber->makeStream({}, {}));

@@ -93,15 +93,18 @@ TEST_F(CapturePartDirectoryTest, CopiesAnImageFileUnderANewName) {
     EXPECT_FALSE(directory->copy(m_parent.filePath("absent.png")).hasValue());
 }
 
-TEST(CapturedPartTest, UnreadableFilesAreMissingImages) {
+TEST(CapturedPartTest, UnreadableFilesAreMissingImagesThatSayWhichFileAndWhy) {
     QTemporaryDir folder;
-    const CapturedPart gone{CapturedPart::File{nullptr, folder.filePath("gone.png")}};
-    EXPECT_EQ(gone.pixelSize().error(), CaptureFailure::missingImage());
-    EXPECT_EQ(gone.loadImage().error(), CaptureFailure::missingImage());
+    const QString path = folder.filePath("gone.png");
+    const CapturedPart gone{CapturedPart::File{nullptr, path}};
+    const std::string expectedCause = "“" + path.toStdString() + "”: No such file or directory";
+    EXPECT_EQ(gone.pixelSize().error(), CaptureError(CaptureFailure::missingImage(), expectedCause));
+    EXPECT_EQ(gone.loadImage().error(), CaptureError(CaptureFailure::missingImage(), expectedCause));
 
     const CapturedPart inMemory{CapturedPart::Image{imageOf(makePage(30, 20))}};
     EXPECT_EQ(*inMemory.pixelSize(), QSize(30, 20));
-    EXPECT_EQ(CapturedPart::writePNG(QImage(), folder.filePath("empty.png")).error(),
-              CaptureFailure::exportFailed());
+    const auto written = CapturedPart::writePNG(QImage(), folder.filePath("empty.png"));
+    EXPECT_EQ(written.error().failure, CaptureFailure::exportFailed());
+    EXPECT_EQ(written.error().cause, "There is no image to encode.");
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("empty.png")));
 }

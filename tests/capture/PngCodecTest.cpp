@@ -222,7 +222,13 @@ TEST(PngCodecTest, ReadingAMissingOrForeignFileFails) {
     file.close();
     for (const QString& path : {text, folder.filePath("absent.png")}) {
         SCOPED_TRACE(path.toStdString());
-        EXPECT_FALSE(PngCodec::read(path).hasValue());
-        EXPECT_FALSE(PngCodec::pixelSize(path).hasValue());
+        const auto read = PngCodec::read(path);
+        const auto size = PngCodec::pixelSize(path);
+        ASSERT_FALSE(read.hasValue());
+        ASSERT_FALSE(size.hasValue());
+        // The message names the refused file first, then why.
+        const std::string named = "“" + path.toStdString() + "”: ";
+        EXPECT_EQ(read.error().description.rfind(named, 0), 0U) << read.error().description;
+        EXPECT_EQ(size.error().description.rfind(named, 0), 0U) << size.error().description;
     }
 }

@@ -44,7 +44,7 @@ public:
         options.environment = {"QT_QPA_PLATFORM=xcb", "FERROWIND_PLATFORM=x11",
                                "LSAN_OPTIONS=suppressions=" FERROWIND_QT_XCB_LEAKS};
         auto driver = session.launch({FERROWIND_OVERLAY_DRIVER_PATH, "--preferences",
-                                      folder.filePath("Ferrowind.conf").toStdString(), "--output", m_output,
+                                      folder.filePath("Ferrowind.ini").toStdString(), "--output", m_output,
                                       "--command", command},
                                      options);
         if (driver) {

@@ -76,10 +76,10 @@ void CaptureModelFixture::addBrowser(QRect bounds, PixelFrame page, int notchPix
     m_desktop.addWindow(std::move(window));
 }
 
-void CaptureModelFixture::makeModel(int64_t partHeightLimit) {
+void CaptureModelFixture::makeModel(int64_t partHeightLimit, const QString& partFolder) {
     FrameSink::Options sinkOptions;
     sinkOptions.partHeightLimit = partHeightLimit;
-    sinkOptions.partDirectoryParent = m_partFolder.path();
+    sinkOptions.partDirectoryParent = partFolder.isEmpty() ? m_partFolder.path() : partFolder;
     m_model = std::make_unique<CaptureModel>(CaptureModel::Services{{m_grabber, m_windows, ownProcess},
                                                                     m_focus,
                                                                     m_events,

@@ -385,3 +385,35 @@ TEST_F(CaptureFlowTest, PaceAndStepNotesAreWrittenBackAtConstruction) {
         EXPECT_EQ(model().includeStepNotesInPDF(), c.notes);
     }
 }
+
+TEST_F(CaptureFlowTest, TheStepNotesToggleIsStoredAndAnnouncedOnce) {
+    makeModel();
+    int announced = 0;
+    QObject::connect(&model(), &CaptureModel::includeStepNotesInPDFChanged, [&announced] { ++announced; });
+    model().setIncludeStepNotesInPDF(true);
+    model().setIncludeStepNotesInPDF(true);
+    EXPECT_TRUE(model().includeStepNotesInPDF());
+    EXPECT_EQ(m_preferences.value("includeStepNotesInPDF"), QVariant(true));
+    EXPECT_EQ(announced, 1);
+    makeModel();
+    EXPECT_TRUE(model().includeStepNotesInPDF()) << "read back by the next controller";
+}
+
+TEST_F(CaptureFlowTest, ADamagedLanguageListReadsAsAutomaticDetection) {
+    struct Case {
+        const char* name;
+        QStringList stored;
+        QStringList read;
+    };
+    const Case cases[] = {
+        {"far too many entries", QStringList(100000, QStringLiteral("en-US")), {}},
+        {"an entry no language tag is as long as", {QString(5000, 'x'), "sv-SE"}, {"sv-SE"}},
+        {"empty entries", {"", "en-US"}, {"en-US"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_preferences.setValue("ocrLanguages", c.stored);
+        makeModel();
+        EXPECT_EQ(model().ocrLanguages(), c.read);
+    }
+}

@@ -342,7 +342,8 @@ TEST_F(CaptureSessionTest, AStreamEndedByThePlatformReportsWhy) {
     const Case cases[] = {
         {CaptureFailure::windowUnavailable(),
          "The capture window is no longer available. Choose another window."},
-        {CaptureError::platform("PipeWire stream ended"), "Keep the capture window visible and try again."},
+        {CaptureError::platform("PipeWire stream ended"),
+         "Keep the capture window visible and try again.\nPipeWire stream ended"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -77,19 +77,20 @@ TEST_F(CaptureRenderStateTest, AFailureLeavesNothingBehind) {
     struct Case {
         const char* name;
         std::function<void(CaptureRenderState&, const QString& destination)> breakIt;
-        ExportError expected;
+        std::optional<CaptureFailure> failure;
+        std::string reason; ///< the file system's words, in the cause
     };
     const Case cases[] = {
         {"the last part's file is gone",
          [](CaptureRenderState& state, const QString&) {
              QFile::remove(std::get<CapturedPart::File>(state.screenshot.parts[2].value).path);
          },
-         CaptureFailure::missingImage()},
+         CaptureFailure::missingImage(), "No such file or directory"},
         {"a folder of that name exists",
          [](CaptureRenderState&, const QString& destination) {
              QDir(destination).mkdir(QStringLiteral("Export"));
          },
-         ExportError::fileSystem("")},
+         std::nullopt, "File exists"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,10 +99,8 @@ TEST_F(CaptureRenderStateTest, AFailureLeavesNothingBehind) {
         const QStringList before = destinationEntries();
         const auto written = m_state.writeParts(m_destination.path(), QStringLiteral("Export"));
         ASSERT_FALSE(written.hasValue());
-        EXPECT_EQ(written.error().value.index(), c.expected.value.index());
-        if (const auto* failure = std::get_if<CaptureFailure>(&c.expected.value)) {
-            EXPECT_EQ(written.error(), *failure);
-        }
+        EXPECT_EQ(written.error().failure, c.failure);
+        EXPECT_NE(written.error().cause.find(c.reason), std::string::npos) << written.error().cause;
         EXPECT_EQ(destinationEntries(), before);
         QDir(m_destination.path()).removeRecursively();
         QDir().mkpath(m_destination.path());

@@ -11,7 +11,7 @@ namespace {
 
 class SettingsPreferencesTest : public testing::Test {
 protected:
-    QString path() const { return m_folder.filePath(QStringLiteral("Ferrowind.conf")); }
+    QString path() const { return m_folder.filePath(QStringLiteral("Ferrowind.ini")); }
 
     void writeFile(const QByteArray& contents) const {
         QFile file(path());
