@@ -27,7 +27,8 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
         return noteRefused("waiting for the next part");
     }
     if (!carriesPicture(frame.status)) {
-        return noteRefused(frameStatusName(frame.status));
+        // An idle frame only says that nothing changed: normal between scrolls, not worth a line.
+        return frame.status == FrameStatus::idle ? void() : noteRefused(frameStatusName(frame.status));
     }
     if (m_handlers.shouldIngest && !m_handlers.shouldIngest()) {
         return noteRefused("the target window is covered");

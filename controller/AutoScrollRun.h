@@ -30,6 +30,8 @@ struct AutoScrollRun {
     int64_t heightAtLastStep = 0;
     /// Wheel notches posted so far, for backends that post whole notches.
     int notchesPosted = 0;
+    /// The interval last written to the log, so that the log tells changes of pace, not every event.
+    std::chrono::milliseconds loggedInterval{-1};
 
     ScheduledCall nextStep;
 };

@@ -262,8 +262,11 @@ void CaptureModel::autoScrollStep() {
                                              waitingForContent);
     }
     run->stallTime += interval;
-    qCDebug(lcController) << "auto-scroll: event" << run->notchesPosted << "notch distance" << notchPoints
-                          << "pt, next in" << interval.count() << "ms";
+    if (interval != run->loggedInterval) {
+        qCDebug(lcController) << "auto-scroll: an event every" << interval.count() << "ms; a notch moves"
+                              << notchPoints << "pt (0: not learned, or pixel events)";
+        run->loggedInterval = interval;
+    }
     waitBeforeNextStep(interval);
 }
 

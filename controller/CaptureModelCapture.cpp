@@ -78,7 +78,7 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, co
     }
     qCInfo(lcController) << "scrolling capture of a" << rect.width() << "×" << rect.height()
                          << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
-                         << ", window of process" << target->processID;
+                         << "in a window of process" << target->processID;
     m_scrollTarget = std::move(target);
     m_services.overlay.showCapture(rect, display, *this);
     m_rollingSelection = RollingSelection{rect, display, m_scrollDirection, std::move(savedArea)};
