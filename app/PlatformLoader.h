@@ -1,11 +1,11 @@
 #pragma once
 
 #include <capture/DesktopFocus.h>
+#include <capture/HotKeyService.h>
 #include <capture/ScreenGrabber.h>
 #include <capture/ScreenRecordingPermission.h>
 #include <capture/ScrollEventPoster.h>
 #include <capture/WindowList.h>
-#include <controller/HotKeyService.h>
 
 #include <QProcessEnvironment>
 #include <QString>

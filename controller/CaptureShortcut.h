@@ -1,6 +1,6 @@
 #pragma once
 
-#include <controller/HotKey.h>
+#include <capture/HotKey.h>
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <capture/HotKey.h>
+#include <capture/HotKeyService.h>
 #include <controller/CaptureShortcut.h>
-#include <controller/HotKey.h>
-#include <controller/HotKeyService.h>
 #include <controller/ScrollingActionShortcut.h>
 #include <controller/ScrollingCaptureAction.h>
 #include <persistence/Preferences.h>

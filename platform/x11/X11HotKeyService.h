@@ -1,6 +1,6 @@
 #pragma once
 
-#include <controller/HotKeyService.h>
+#include <capture/HotKeyService.h>
 
 #include <QObject>
 
