@@ -3,13 +3,7 @@
 #include <app/QtCaptureOverlay.h>
 #include <controller/CaptureModel.h>
 #include <controller/QtScheduler.h>
-
-#include "../integration/FixedTextRecognizer.h"
-#include "../integration/MemoryClipboard.h"
-#include "../integration/MemoryPreferences.h"
-#include "../integration/ScriptedExportDialogs.h"
-#include "../integration/ScriptedOverlay.h"
-#include "../integration/UndecidedLanguageIdentifier.h"
+#include <support/CaptureModelServices.h>
 
 #include <gtest/gtest.h>
 
@@ -23,24 +17,17 @@ using namespace Ferrowind::Testing;
 namespace {
 
 /// A scrolling capture on the simulated desktop, running on real time, and a shelf beside it.
-class CaptureControlsTest : public ::testing::Test {
+class CaptureControlsTest : public ::testing::Test, protected CaptureModelServices {
 protected:
     CaptureControlsTest() {
         QProcessEnvironment environment;
         environment.insert("FERROWIND_PLATFORM", "sim");
         m_platform = loadPlatform(environment);
-        m_model = std::make_unique<CaptureModel>(
-            CaptureModel::Services{{*m_platform.grabber, *m_platform.windows, 4242},
-                                   *m_platform.focus,
-                                   *m_platform.scrollEvents,
-                                   *m_platform.screenRecording,
-                                   m_preferences,
-                                   m_scheduler,
-                                   m_clipboard,
-                                   m_dialogs,
-                                   {m_recognizer, m_languages},
-                                   m_overlay,
-                                   m_chooser});
+        m_model = std::make_unique<CaptureModel>(services({{*m_platform.grabber, *m_platform.windows, 4242},
+                                                           *m_platform.focus,
+                                                           *m_platform.scrollEvents,
+                                                           *m_platform.screenRecording},
+                                                          m_scheduler));
     }
 
     /// Starts capturing an area of the simulated browser and waits for its first image.
@@ -59,14 +46,7 @@ protected:
     }
 
     Platform m_platform;
-    MemoryPreferences m_preferences;
     QtScheduler m_scheduler;
-    MemoryClipboard m_clipboard;
-    ScriptedExportDialogs m_dialogs;
-    FixedTextRecognizer m_recognizer;
-    UndecidedLanguageIdentifier m_languages;
-    ScriptedOverlay m_overlay;
-    ScriptedWindowChooser m_chooser;
     std::unique_ptr<CaptureModel> m_model;
 };
 

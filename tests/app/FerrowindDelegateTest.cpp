@@ -3,8 +3,8 @@
 #include <app/WorkspaceWindow.h>
 #include <controller/CaptureModel.h>
 #include <controller/CaptureShortcutController.h>
-#include <integration/MemoryPreferences.h>
 #include <support/FakeHotKeyService.h>
+#include <support/MemoryPreferences.h>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,7 +1,6 @@
-#include "CaptureTestSupport.h"
-
 #include <capture/CapturePartDirectory.h>
 #include <capture/CapturedPart.h>
+#include <support/CaptureTestSupport.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>

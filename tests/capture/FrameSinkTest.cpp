@@ -1,7 +1,6 @@
-#include "CaptureTestSupport.h"
-
 #include <capture/FrameSink.h>
 #include <capture/PixelTransforms.h>
+#include <support/CaptureTestSupport.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,5 @@
-#include "CaptureTestSupport.h"
-
 #include <capture/PngCodec.h>
+#include <support/CaptureTestSupport.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include <controller/CaptureShortcutController.h>
-#include <integration/MemoryPreferences.h>
 #include <support/FakeHotKeyService.h>
+#include <support/MemoryPreferences.h>
 
 #include <gtest/gtest.h>
 

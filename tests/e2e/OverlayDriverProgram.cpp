@@ -9,17 +9,13 @@
 //   capture ended without an image; then it quits
 // Usage: ferrowind-overlay-driver --preferences FILE --output PNG
 //                                 --command still|scrolling|repeat|display|window
-#include "FixedTextRecognizer.h"
-#include "MemoryClipboard.h"
-#include "ScriptedExportDialogs.h"
-#include "UndecidedLanguageIdentifier.h"
-
 #include <app/PlatformLoader.h>
 #include <app/QtCaptureOverlay.h>
 #include <app/QtCaptureWindowChooser.h>
 #include <controller/CaptureModel.h>
 #include <controller/QtScheduler.h>
 #include <persistence/SettingsPreferences.h>
+#include <support/CaptureModelServices.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -60,6 +56,20 @@ void reportShelf(QtCaptureOverlay& overlay) {
     }
 }
 
+/// The session's platform, the real overlay, window picker and preferences; test doubles for the clipboard,
+/// the export dialogs and text recognition.
+class DriverServices final : public CaptureModelServices {
+public:
+    CaptureModel::Services services(const Platform& platform, Scheduler& scheduler, Preferences& preferences,
+                                    CaptureOverlay& overlay, CaptureWindowChooser& chooser) {
+        return CaptureModelServices::services({{*platform.grabber, *platform.windows, getpid()},
+                                               *platform.focus,
+                                               *platform.scrollEvents,
+                                               *platform.screenRecording},
+                                              scheduler, {}, {&preferences, &overlay, &chooser});
+    }
+};
+
 void runCommand(CaptureModel& model, const QString& command) {
     if (command == QLatin1String("still")) {
         model.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
@@ -91,23 +101,10 @@ int main(int argc, char** argv) {
 
     SettingsPreferences preferences(parser.value(preferencesOption));
     QtScheduler scheduler;
-    MemoryClipboard clipboard;
-    ScriptedExportDialogs dialogs;
-    FixedTextRecognizer recognizer;
-    UndecidedLanguageIdentifier languages;
     QtCaptureOverlay overlay;
     QtCaptureWindowChooser chooser;
-    CaptureModel model(CaptureModel::Services{{*platform.grabber, *platform.windows, getpid()},
-                                              *platform.focus,
-                                              *platform.scrollEvents,
-                                              *platform.screenRecording,
-                                              preferences,
-                                              scheduler,
-                                              clipboard,
-                                              dialogs,
-                                              {recognizer, languages},
-                                              overlay,
-                                              chooser});
+    DriverServices services;
+    CaptureModel model(services.services(platform, scheduler, preferences, overlay, chooser));
 
     bool started = false;
     QObject::connect(&model, &CaptureModel::alertChanged, [&model] {

@@ -2,8 +2,8 @@
 #include "XServerSession.h"
 
 #include <controller/CaptureShortcutController.h>
-#include <integration/MemoryPreferences.h>
 #include <platform/x11/X11HotKeyService.h>
+#include <support/MemoryPreferences.h>
 
 #include <QCoreApplication>
 

@@ -1,17 +1,11 @@
 #include "WaitUntil.h"
 #include "X11BackendFixture.h"
 
-#include <FixedTextRecognizer.h>
-#include <MemoryClipboard.h>
-#include <MemoryPreferences.h>
-#include <ScriptedExportDialogs.h>
-#include <ScriptedOverlay.h>
-#include <UndecidedLanguageIdentifier.h>
-
 #include <capture/CapturedPart.h>
 #include <controller/CaptureModel.h>
 #include <controller/QtScheduler.h>
 #include <platform/x11/X11ScreenRecordingPermission.h>
+#include <support/CaptureModelServices.h>
 
 #include <QPainter>
 #include <QTemporaryDir>
@@ -24,24 +18,15 @@ namespace {
 using namespace std::chrono_literals;
 
 /// Scrolling captures of the test page through the controller, as the application runs them.
-class X11ScrollingCaptureTest : public X11BackendFixture {
+class X11ScrollingCaptureTest : public X11BackendFixture, protected CaptureModelServices {
 protected:
     void SetUp() override {
         X11BackendFixture::SetUp();
         FrameSink::Options sinkOptions;
         sinkOptions.partDirectoryParent = m_partFolder.path();
-        m_model = std::make_unique<CaptureModel>(CaptureModel::Services{{*m_grabber, *m_windows, getpid()},
-                                                                        *m_focus,
-                                                                        *m_events,
-                                                                        m_permission,
-                                                                        m_preferences,
-                                                                        m_scheduler,
-                                                                        m_clipboard,
-                                                                        m_dialogs,
-                                                                        {m_recognizer, m_languageIdentifier},
-                                                                        m_overlay,
-                                                                        m_windowChooser,
-                                                                        sinkOptions});
+        m_model = std::make_unique<CaptureModel>(
+            services({{*m_grabber, *m_windows, getpid()}, *m_focus, *m_events, m_permission}, m_scheduler,
+                     sinkOptions));
     }
     void TearDown() override {
         m_model.reset();
@@ -98,14 +83,7 @@ protected:
 
     QTemporaryDir m_partFolder;
     X11ScreenRecordingPermission m_permission;
-    MemoryPreferences m_preferences;
     QtScheduler m_scheduler;
-    MemoryClipboard m_clipboard;
-    ScriptedExportDialogs m_dialogs;
-    FixedTextRecognizer m_recognizer;
-    UndecidedLanguageIdentifier m_languageIdentifier;
-    ScriptedOverlay m_overlay;
-    ScriptedWindowChooser m_windowChooser;
     std::unique_ptr<CaptureModel> m_model;
 };
 

@@ -80,18 +80,8 @@ void CaptureModelFixture::makeModel(int64_t partHeightLimit, const QString& part
     FrameSink::Options sinkOptions;
     sinkOptions.partHeightLimit = partHeightLimit;
     sinkOptions.partDirectoryParent = partFolder.isEmpty() ? m_partFolder.path() : partFolder;
-    m_model = std::make_unique<CaptureModel>(CaptureModel::Services{{m_grabber, m_windows, ownProcess},
-                                                                    m_focus,
-                                                                    m_events,
-                                                                    m_permission,
-                                                                    m_preferences,
-                                                                    m_scheduler,
-                                                                    m_clipboard,
-                                                                    m_dialogs,
-                                                                    {m_recognizer, m_languageIdentifier},
-                                                                    m_overlay,
-                                                                    m_windowChooser,
-                                                                    sinkOptions});
+    m_model = std::make_unique<CaptureModel>(services(
+        {{m_grabber, m_windows, ownProcess}, m_focus, m_events, m_permission}, m_scheduler, sinkOptions));
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });
 }

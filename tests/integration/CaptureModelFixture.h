@@ -1,13 +1,5 @@
 #pragma once
 
-#include "FixedTextRecognizer.h"
-#include "ManualScheduler.h"
-#include "MemoryClipboard.h"
-#include "MemoryPreferences.h"
-#include "ScriptedExportDialogs.h"
-#include "ScriptedOverlay.h"
-#include "UndecidedLanguageIdentifier.h"
-
 #include <controller/CaptureModel.h>
 #include <platform/sim/SimDesktop.h>
 #include <platform/sim/SimDesktopFocus.h>
@@ -15,6 +7,8 @@
 #include <platform/sim/SimScreenRecordingPermission.h>
 #include <platform/sim/SimScrollEventPoster.h>
 #include <platform/sim/SimWindowList.h>
+#include <support/CaptureModelServices.h>
+#include <support/ManualScheduler.h>
 
 #include <gtest/gtest.h>
 
@@ -84,7 +78,7 @@ struct PostedScroll {
 /// A simulated desktop of one screen with a browser whose page scrolls, and a capture controller over it.
 /// Time moves only through `advance`: the desktop's frames and the controller's timers move together, and
 /// after every tick the frame queues, the controller's background steps and its queued results settle.
-class CaptureModelFixture : public ::testing::Test {
+class CaptureModelFixture : public ::testing::Test, protected CaptureModelServices {
 protected:
     static constexpr int64_t ownProcess = 4242;
     static constexpr int64_t browserProcess = 100;
@@ -128,14 +122,7 @@ protected:
     SimDesktopFocus m_focus{m_desktop};
     SimScrollEventPoster m_events{m_desktop, m_focus};
     SimScreenRecordingPermission m_permission;
-    MemoryPreferences m_preferences;
     ManualScheduler m_scheduler;
-    MemoryClipboard m_clipboard;
-    ScriptedExportDialogs m_dialogs;
-    ScriptedOverlay m_overlay;
-    ScriptedWindowChooser m_windowChooser;
-    FixedTextRecognizer m_recognizer;
-    UndecidedLanguageIdentifier m_languageIdentifier;
     QTemporaryDir m_partFolder;
     std::unique_ptr<CaptureModel> m_model;
     /// Every status text the controller showed, in order.

@@ -1,10 +1,9 @@
-#include "../capture/CaptureTestSupport.h"
-
 #include <capture/CaptureSession.h>
 #include <platform/sim/SimDesktop.h>
 #include <platform/sim/SimFrameStream.h>
 #include <platform/sim/SimScreenGrabber.h>
 #include <platform/sim/SimWindowList.h>
+#include <support/CaptureTestSupport.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>
