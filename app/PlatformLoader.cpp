@@ -9,6 +9,7 @@
 #include <platform/sim/SimScreenRecordingPermission.h>
 #include <platform/sim/SimScrollEventPoster.h>
 #include <platform/sim/SimWindowList.h>
+#ifdef FERROWIND_HAVE_X11
 #include <platform/x11/X11Connection.h>
 #include <platform/x11/X11DesktopFocus.h>
 #include <platform/x11/X11HotKeyService.h>
@@ -16,6 +17,7 @@
 #include <platform/x11/X11ScreenRecordingPermission.h>
 #include <platform/x11/X11ScrollEventPoster.h>
 #include <platform/x11/X11WindowList.h>
+#endif
 
 #include <QCoreApplication>
 
@@ -36,6 +38,7 @@ Platform unavailablePlatform(QString name, QString reason) {
     return platform;
 }
 
+#ifdef FERROWIND_HAVE_X11
 Platform x11Platform(const QProcessEnvironment& environment) {
     const std::string displayName = environment.value("DISPLAY").toStdString();
     auto connection = X11Connection::open(displayName);
@@ -57,6 +60,11 @@ Platform x11Platform(const QProcessEnvironment& environment) {
     platform.name = "x11";
     return platform;
 }
+#else
+Platform x11Platform(const QProcessEnvironment&) {
+    return unavailablePlatform("x11", "This build of Ferrowind has no X11 backend.");
+}
+#endif
 
 Platform simPlatform() {
     auto clock = std::make_shared<SimDesktopClock>();
