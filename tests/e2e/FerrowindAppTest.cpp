@@ -2,7 +2,7 @@
 #include "WaitUntil.h"
 #include "XServerSession.h"
 
-#include <app/PlatformLoader.h>
+#include <app/shell/PlatformLoader.h>
 #include <support/SyntheticPage.h>
 
 #include <QDir>

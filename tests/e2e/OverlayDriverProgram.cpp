@@ -9,9 +9,9 @@
 //   capture ended without an image; then it quits
 // Usage: ferrowind-overlay-driver --preferences FILE --output PNG
 //                                 --command still|scrolling|repeat|display|window
-#include <app/PlatformLoader.h>
-#include <app/QtCaptureOverlay.h>
-#include <app/QtCaptureWindowChooser.h>
+#include <app/capture/QtCaptureOverlay.h>
+#include <app/capture/QtCaptureWindowChooser.h>
+#include <app/shell/PlatformLoader.h>
 #include <controller/CaptureModel.h>
 #include <controller/QtScheduler.h>
 #include <persistence/SettingsPreferences.h>

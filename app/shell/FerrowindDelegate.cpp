@@ -4,12 +4,12 @@
 #include "CaptureMenuState.h"
 #include "CaptureStatusLabel.h"
 #include "MenuBuilder.h"
-#include "QtCaptureOverlay.h"
-#include "QtCaptureWindowChooser.h"
-#include "QtExportDialogs.h"
-#include "SymbolIcon.h"
-#include "WorkspaceWindow.h"
 
+#include <app/capture/QtCaptureOverlay.h>
+#include <app/capture/QtCaptureWindowChooser.h>
+#include <app/common/SymbolIcon.h>
+#include <app/workspace/QtExportDialogs.h>
+#include <app/workspace/WorkspaceWindow.h>
 #include <controller/CaptureModel.h>
 #include <controller/CaptureShortcutController.h>
 #include <controller/QtClipboard.h>

@@ -1,6 +1,6 @@
-#include <app/AboutPanel.h>
-#include <app/FerrowindDelegate.h>
-#include <app/WorkspaceWindow.h>
+#include <app/shell/AboutPanel.h>
+#include <app/shell/FerrowindDelegate.h>
+#include <app/workspace/WorkspaceWindow.h>
 #include <controller/CaptureModel.h>
 #include <controller/CaptureShortcutController.h>
 #include <support/FakeHotKeyService.h>

@@ -1,5 +1,6 @@
 #include "MenuBuilder.h"
-#include "SymbolIcon.h"
+
+#include <app/common/SymbolIcon.h>
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,8 +1,8 @@
 #include "WorkspaceWindow.h"
-#include "CaptureMenuCommands.h"
 #include "PreviewView.h"
-#include "SymbolIcon.h"
 
+#include <app/common/CaptureMenuCommands.h>
+#include <app/common/SymbolIcon.h>
 #include <controller/CaptureModel.h>
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CaptureMenuCommands.h"
 #include "PlatformLoader.h"
 
+#include <app/common/CaptureMenuCommands.h>
 #include <controller/CapturePhase.h>
 
 #include <QObject>

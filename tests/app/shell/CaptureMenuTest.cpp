@@ -1,5 +1,5 @@
-#include <app/CaptureMenu.h>
-#include <app/CaptureStatusLabel.h>
+#include <app/shell/CaptureMenu.h>
+#include <app/shell/CaptureStatusLabel.h>
 
 #include <QLocale>
 #include <QStringList>

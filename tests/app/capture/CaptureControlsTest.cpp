@@ -1,6 +1,6 @@
-#include <app/CaptureControls.h>
-#include <app/PlatformLoader.h>
-#include <app/QtCaptureOverlay.h>
+#include <app/capture/CaptureControls.h>
+#include <app/capture/QtCaptureOverlay.h>
+#include <app/shell/PlatformLoader.h>
 #include <controller/CaptureModel.h>
 #include <controller/QtScheduler.h>
 #include <support/CaptureModelServices.h>

@@ -2,8 +2,8 @@
 #include "ElidedLabel.h"
 #include "PanelGlyph.h"
 #include "PanelStyle.h"
-#include "ThemeIcon.h"
 
+#include <app/common/ThemeIcon.h>
 #include <controller/CaptureModel.h>
 
 #include <QActionGroup>

@@ -1,4 +1,4 @@
-#include <app/CaptureWindowPicker.h>
+#include <app/capture/CaptureWindowPicker.h>
 
 #include <gtest/gtest.h>
 

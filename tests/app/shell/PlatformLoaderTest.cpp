@@ -1,4 +1,4 @@
-#include <app/PlatformLoader.h>
+#include <app/shell/PlatformLoader.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "PanelGlyph.h"
-#include "ThemeIcon.h"
+
+#include <app/common/ThemeIcon.h>
 
 #include <QPainter>
 #include <QPainterPath>

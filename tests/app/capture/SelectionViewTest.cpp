@@ -1,5 +1,5 @@
-#include <app/CaptureHint.h>
-#include <app/SelectionView.h>
+#include <app/capture/CaptureHint.h>
+#include <app/capture/SelectionView.h>
 
 #include <gtest/gtest.h>
 

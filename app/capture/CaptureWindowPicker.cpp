@@ -1,5 +1,6 @@
 #include "CaptureWindowPicker.h"
-#include "ThemeIcon.h"
+
+#include <app/common/ThemeIcon.h>
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

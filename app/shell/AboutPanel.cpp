@@ -1,5 +1,6 @@
 #include "AboutPanel.h"
-#include "SymbolIcon.h"
+
+#include <app/common/SymbolIcon.h>
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include <app/QtCaptureOverlay.h>
-#include <app/SelectionView.h>
+#include <app/capture/QtCaptureOverlay.h>
+#include <app/capture/SelectionView.h>
 
 #include <gtest/gtest.h>
 

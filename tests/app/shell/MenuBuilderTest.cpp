@@ -1,4 +1,4 @@
-#include <app/MenuBuilder.h>
+#include <app/shell/MenuBuilder.h>
 
 #include <QAction>
 #include <QActionGroup>

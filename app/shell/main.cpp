@@ -1,8 +1,8 @@
 #include "FerrowindDelegate.h"
 #include "PlatformLoader.h"
 #include "SingleInstance.h"
-#include "SymbolIcon.h"
 
+#include <app/common/SymbolIcon.h>
 #include <persistence/SettingsPreferences.h>
 
 #include <QApplication>

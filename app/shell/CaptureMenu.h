@@ -1,8 +1,9 @@
 #pragma once
 
-#include "CaptureMenuCommands.h"
 #include "CaptureMenuState.h"
 #include "MenuItem.h"
+
+#include <app/common/CaptureMenuCommands.h>
 
 #include <vector>
 
