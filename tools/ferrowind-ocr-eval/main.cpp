@@ -1,5 +1,6 @@
 // ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses] [--only
 // NAME]
+//                    [--ablations]
 //
 // Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
 // message catalogues, CSS colours, md5 lists and system tables, drawn with Qt in many fonts, sizes, themes
@@ -7,8 +8,13 @@
 // terminals, chat bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and
 // documents; tune on the first only. Prints, per set, the character error rate and the share of exactly read
 // colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the
-// pipeline's line assembly, and the pipeline itself.
+// pipeline's line assembly, and the pipeline itself, with the CPU time each took an image.
+//
+// --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
+// --only NAME evaluates only the pages whose name contains NAME and prints what each reader read; --ablations
+// also runs the pipeline without each of its re-reading passes.
 
+#include "AblatedRecognizer.h"
 #include "EvalCorpus.h"
 #include "EvalPage.h"
 #include "EvalScore.h"
@@ -16,6 +22,7 @@
 
 #include <platform/tesseract/TesseractTextRecognizer.h>
 #include <platform/tesseract/TextCatLanguageIdentifier.h>
+#include <platform/tesseract/TextGrounds.h>
 #include <text/ScreenshotText.h>
 
 #include <QDir>
@@ -41,6 +48,8 @@ struct Arguments {
     bool misses = false;
     /// Only pages whose name contains this; their readings are printed.
     QString only;
+    /// Also run the pipeline without each of its re-reading passes.
+    bool ablations = false;
 };
 
 std::optional<Arguments> parse(const QStringList& arguments) {
@@ -59,6 +68,8 @@ std::optional<Arguments> parse(const QStringList& arguments) {
             parsed.saveFolder = arguments[++index];
         } else if (argument == "--only" && hasValue) {
             parsed.only = arguments[++index];
+        } else if (argument == "--ablations") {
+            parsed.ablations = true;
         } else if (argument == "--misses") {
             parsed.misses = true;
         } else {
@@ -73,7 +84,26 @@ std::optional<Arguments> parse(const QStringList& arguments) {
     return parsed;
 }
 
-const QStringList readers = {"plain", "plain+assembly", "ferrowind"};
+/// The pipeline without one of its passes, named as the evaluation reports it.
+struct Ablation {
+    QString name;
+    AblatedRecognizer::Pass pass;
+};
+const std::vector<Ablation> ablations = {
+    {"no token re-reads", AblatedRecognizer::Pass::tokenRereads},
+    {"no Swedish re-read", AblatedRecognizer::Pass::swedishRereads},
+    {"no gap re-read", AblatedRecognizer::Pass::gapRereads},
+};
+
+QStringList readersOf(const Arguments& arguments) {
+    QStringList readers = {"plain", "plain+assembly", "ferrowind"};
+    if (arguments.ablations) {
+        for (const Ablation& ablation : ablations) {
+            readers.append(ablation.name);
+        }
+    }
+    return readers;
+}
 
 std::vector<ReadLine> readLinesOf(const std::vector<ScreenshotText::Line>& lines) {
     std::vector<ReadLine> read;
@@ -133,7 +163,9 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
         pages.push_back(std::move(page));
         if (!arguments.saveFolder.isEmpty()) {
             QDir().mkpath(arguments.saveFolder + "/" + set);
-            pages.back().image.save(arguments.saveFolder + "/" + set + "/" + pages.back().name + ".png");
+            const QString stem = arguments.saveFolder + "/" + set + "/" + pages.back().name;
+            pages.back().image.save(stem + ".png");
+            TextGrounds::darkOnLight(pages.back().image, pages.back().scale).save(stem + "-prepared.png");
         }
     }
 
@@ -155,6 +187,14 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
                 {"plain+assembly", assembled(plainLines)},
                 {"ferrowind", lines ? readLinesOf(*lines) : std::vector<ReadLine>{}},
             };
+            for (std::size_t index = 0; arguments.ablations && index < ablations.size(); ++index) {
+                AblatedRecognizer::startPage();
+                const AblatedRecognizer ablated(context.recognizer, ablations[index].pass);
+                const TextRecognitionContext ablatedContext{ablated, context.languageIdentifier, {}};
+                const auto ablatedLines = ScreenshotText::lines(page.image, {}, ablatedContext);
+                reads[ablations[index].name] =
+                    ablatedLines ? readLinesOf(*ablatedLines) : std::vector<ReadLine>{};
+            }
             const std::lock_guard lock(resultLock);
             std::fprintf(stderr, "  %s\n", qPrintable(page.name));
             result.cpuSeconds["plain"] += plainDone - start;
@@ -187,9 +227,9 @@ QString cell(const Tally& tally, bool errorRate) {
     return QString::asprintf("%.1f %% (%d)", 100 * tally.exactShare(), tally.tokens);
 }
 
-void printTable(const QString& set, const SetResult& result) {
-    std::printf("\n## %s\n\n| measure | %s |\n|---|---|---|---|\n", qPrintable(set),
-                qPrintable(readers.join(" | ")));
+void printTable(const QString& set, const SetResult& result, const QStringList& readers) {
+    std::printf("\n## %s\n\n| measure | %s |\n|---%s|\n", qPrintable(set), qPrintable(readers.join(" | ")),
+                qPrintable(QString("|---").repeated(readers.size())));
     const Score& reference = result.scores.at("plain");
     QStringList measures = {"text", "hex", "digits", "swedish", "lookalike"};
     for (const auto& [measure, tally] : reference) {
@@ -211,8 +251,9 @@ void printTable(const QString& set, const SetResult& result) {
         std::printf("| %s | %s |\n", qPrintable(name), qPrintable(cells.join(" | ")));
     }
     const double pages = std::max(1, result.pages);
-    std::printf("| CPU seconds an image (one thread) | %.2f | – | %.2f |\n",
-                result.cpuSeconds.at("plain") / pages, result.cpuSeconds.at("ferrowind") / pages);
+    std::printf("| CPU seconds an image (one thread) | %.2f | – | %.2f |%s\n",
+                result.cpuSeconds.at("plain") / pages, result.cpuSeconds.at("ferrowind") / pages,
+                qPrintable(QString(" – |").repeated(readers.size() - 3)));
 }
 
 void printMisses(const SetResult& result) {
@@ -239,7 +280,7 @@ int main(int argc, char** argv) {
     if (!arguments) {
         std::fputs(
             "usage: ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] "
-            "[--misses] [--only NAME]\n",
+            "[--misses] [--only NAME] [--ablations]\n",
             stderr);
         return 2;
     }
@@ -248,7 +289,7 @@ int main(int argc, char** argv) {
     const TextRecognitionContext context{recognizer, identifier, {}};
     for (const QString& set : arguments->sets) {
         const SetResult result = evaluate(set, *arguments, context);
-        printTable(set, result);
+        printTable(set, result, readersOf(*arguments));
         if (arguments->misses) {
             printMisses(result);
         }
