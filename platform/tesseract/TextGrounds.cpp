@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace Ferrowind::TextGrounds {
@@ -18,6 +19,8 @@ constexpr int groundArea = 600;
 /// of its bounding box (a pixelated disc fills about three quarters): a swatch or an icon, not a glyph.
 constexpr int blockSide = 10;
 constexpr double blockFill = 0.6;
+/// How far (at 1×) the anti-aliased rim of a block reaches beyond its flat inside.
+constexpr int blockRim = 2;
 /// Ink is judged against the ground it is nearest to, but only this far (at 1×) from it.
 constexpr int groundReach = 40;
 /// The strongest ink on a ground is taken to be at least this far from it, so that faint noise on a ground
@@ -51,13 +54,35 @@ struct Grounds {
     /// Per pixel: the index of its ground, or `noGround` for ink.
     std::vector<int32_t> label;
     std::vector<Rgb> colour;
+    /// Per ground: whether it is a small solid block (a swatch) rather than a large ground or a badge with
+    /// text in it.
+    std::vector<bool> swatch;
 };
+
+/// Whether every row of a region is one unbroken run: a swatch, not a badge with text cut out of it.
+bool isSolid(const std::vector<int32_t>& region, int width, int top, int rows) {
+    std::vector<int> first(std::size_t(rows), std::numeric_limits<int>::max()), last(std::size_t(rows), -1),
+        count(std::size_t(rows), 0);
+    for (const int32_t index : region) {
+        const std::size_t row = std::size_t(index / width - top);
+        const int x = index % width;
+        first[row] = std::min(first[row], x);
+        last[row] = std::max(last[row], x);
+        ++count[row];
+    }
+    for (std::size_t row = 0; row < std::size_t(rows); ++row) {
+        if (count[row] != last[row] - first[row] + 1) {
+            return false;
+        }
+    }
+    return true;
+}
 
 /// Flood-fills every region of one colour and keeps those that are grounds.
 Grounds groundsOf(const QImage& image, int scale) {
     const int width = image.width(), height = image.height();
     Grounds grounds{
-        width, height, std::vector<int32_t>(std::size_t(width) * std::size_t(height), unseen), {}};
+        width, height, std::vector<int32_t>(std::size_t(width) * std::size_t(height), unseen), {}, {}};
     std::vector<int32_t> region;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -100,6 +125,7 @@ Grounds groundsOf(const QImage& image, int scale) {
                                area >= blockFill * double(boxWidth) * double(boxHeight);
             if (large || block) {
                 grounds.colour.push_back(seed);
+                grounds.swatch.push_back(!large && isSolid(region, width, top, boxHeight));
             } else {
                 for (const int32_t index : region) {
                     grounds.label[std::size_t(index)] = noGround;
@@ -110,38 +136,41 @@ Grounds groundsOf(const QImage& image, int scale) {
     return grounds;
 }
 
-/// For every pixel the ground nearest to it (breadth first, 4-connected) within `reach` steps; `noGround`
-/// beyond.
-std::vector<int32_t> nearestGrounds(const Grounds& grounds, int reach) {
-    std::vector<int32_t> nearest(grounds.label.size(), noGround);
+/// For every pixel the ground nearest to it (breadth first, 4-connected) within `reach` steps, and how
+/// many steps away it is; `noGround` beyond.
+struct Nearest {
+    std::vector<int32_t> ground;
+    std::vector<uint16_t> steps;
+};
+
+Nearest nearestGrounds(const Grounds& grounds, int reach) {
+    Nearest nearest{std::vector<int32_t>(grounds.label.size(), noGround),
+                    std::vector<uint16_t>(grounds.label.size(), 0)};
     std::vector<int32_t> frontier;
     for (std::size_t index = 0; index < grounds.label.size(); ++index) {
         if (grounds.label[index] >= 0) {
-            nearest[index] = grounds.label[index];
+            nearest.ground[index] = grounds.label[index];
             frontier.push_back(int32_t(index));
         }
     }
     const int width = grounds.width, height = grounds.height;
     std::vector<int32_t> following;
-    for (int step = 0; step < reach && !frontier.empty(); ++step) {
+    for (int step = 1; step <= reach && !frontier.empty(); ++step) {
         following.clear();
         for (const int32_t index : frontier) {
             const int x = index % width, y = index / width;
             const auto spread = [&](int nx, int ny) {
                 const std::size_t neighbour = std::size_t(ny) * std::size_t(width) + std::size_t(nx);
-                if (nearest[neighbour] == noGround) {
-                    nearest[neighbour] = nearest[std::size_t(index)];
+                if (nearest.ground[neighbour] == noGround) {
+                    nearest.ground[neighbour] = nearest.ground[std::size_t(index)];
+                    nearest.steps[neighbour] = uint16_t(step);
                     following.push_back(int32_t(neighbour));
                 }
             };
-            if (x > 0)
-                spread(x - 1, y);
-            if (x + 1 < width)
-                spread(x + 1, y);
-            if (y > 0)
-                spread(x, y - 1);
-            if (y + 1 < height)
-                spread(x, y + 1);
+            if (x > 0) spread(x - 1, y);
+            if (x + 1 < width) spread(x + 1, y);
+            if (y > 0) spread(x, y - 1);
+            if (y + 1 < height) spread(x, y + 1);
         }
         std::swap(frontier, following);
     }
@@ -154,7 +183,13 @@ QImage darkOnLight(const QImage& image, int scale) {
     const QImage colour = image.convertToFormat(QImage::Format_RGB32);
     const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
     const Grounds grounds = groundsOf(colour, std::max(1, scale));
-    const std::vector<int32_t> nearest = nearestGrounds(grounds, groundReach * std::max(1, scale));
+    const Nearest near = nearestGrounds(grounds, groundReach * std::max(1, scale));
+    const std::vector<int32_t>& nearest = near.ground;
+    // The anti-aliased rim of a swatch is part of the swatch, not a ring of ink around it.
+    const auto onBlockRim = [&](std::size_t index) {
+        return nearest[index] >= 0 && grounds.swatch[std::size_t(nearest[index])] &&
+               near.steps[index] <= blockRim * std::max(1, scale);
+    };
 
     std::vector<double> strongest(grounds.colour.size(), minimumContrast);
     const int width = colour.width();
@@ -167,7 +202,7 @@ QImage darkOnLight(const QImage& image, int scale) {
     for (int y = 0; y < colour.height(); ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (grounds.label[index] == noGround && nearest[index] >= 0) {
+            if (grounds.label[index] == noGround && nearest[index] >= 0 && !onBlockRim(index)) {
                 double& ground = strongest[std::size_t(nearest[index])];
                 ground = std::max(ground, inkAt(x, y));
             }
@@ -180,7 +215,7 @@ QImage darkOnLight(const QImage& image, int scale) {
         const uchar* plain = grey.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (grounds.label[index] >= 0) {
+            if (grounds.label[index] >= 0 || onBlockRim(index)) {
                 row[x] = 255;
             } else if (nearest[index] >= 0) {
                 const double ink = std::min(1.0, inkAt(x, y) / strongest[std::size_t(nearest[index])]);

@@ -7,8 +7,9 @@
 namespace Ferrowind {
 namespace {
 
-/// A light window with, on it, a dark panel, a saturated orange card and a small square swatch; a thin bar
-/// of "text" in each place: dark on the window, light on the panel, white on the card.
+/// A light window with, on it, a dark panel, a saturated orange card, a small square swatch and a small
+/// badge; a thin bar of "text" in each place: dark on the window, light on the panel, white on the card and
+/// on the badge.
 QImage windowImage(int scale) {
     QImage image(300 * scale, 200 * scale, QImage::Format_RGB32);
     image.fill(QColor("#f4ecd8"));
@@ -20,6 +21,8 @@ QImage windowImage(int scale) {
     painter.fillRect(QRect(160, 60, 120, 60), QColor("#fb8c00"));
     painter.fillRect(QRect(170, 80, 90, 2), QColor(Qt::white));
     painter.fillRect(QRect(20, 150, 16, 16), QColor("#1e88e5"));
+    painter.fillRect(QRect(200, 150, 40, 14), QColor("#d81b60"));
+    painter.fillRect(QRect(205, 156, 30, 2), QColor(Qt::white));
     return image;
 }
 
@@ -38,6 +41,8 @@ TEST(TextGroundsTest, EveryTextBecomesDarkOnWhite) {
         {"orange card becomes white", {220, 110}, 255, 255},
         {"white text on the card becomes dark", {200, 80}, 20, 0},
         {"a swatch vanishes", {28, 158}, 255, 255},
+        {"the rim of a swatch vanishes with it", {36, 158}, 255, 255},
+        {"white text on a badge smaller than a ground becomes dark", {220, 156}, 20, 0},
     };
     for (const int scale : {1, 2}) {
         const QImage result = TextGrounds::darkOnLight(windowImage(scale), scale);
