@@ -143,6 +143,9 @@ TesseractEngine::create(const QString& dataPath, const TesseractEngineSettings& 
         // Text arrives dark on white already; Tesseract's retry of doubtful lines inverted only costs time
         // and now and then swaps a right reading for a wrong one.
         api->SetVariable("tessedit_do_invert", "0");
+        if (!settings.alphabet.empty()) {
+            api->SetVariable("tessedit_char_whitelist", settings.alphabet.c_str());
+        }
         ++liveEngines;
         return std::unique_ptr<TesseractEngine>(new TesseractEngine(std::move(api)));
     } catch (const std::exception& error) {

@@ -167,10 +167,14 @@ Nearest nearestGrounds(const Grounds& grounds, int reach) {
                     following.push_back(int32_t(neighbour));
                 }
             };
-            if (x > 0) spread(x - 1, y);
-            if (x + 1 < width) spread(x + 1, y);
-            if (y > 0) spread(x, y - 1);
-            if (y + 1 < height) spread(x, y + 1);
+            if (x > 0)
+                spread(x - 1, y);
+            if (x + 1 < width)
+                spread(x + 1, y);
+            if (y > 0)
+                spread(x, y - 1);
+            if (y + 1 < height)
+                spread(x, y + 1);
         }
         std::swap(frontier, following);
     }

@@ -27,11 +27,12 @@ TextRecognizer::Observations AblatedRecognizer::recognizeTile(const QImage& tile
 }
 
 TextRecognizer::Observations AblatedRecognizer::readLine(const QImage& image, RecognitionLevel level,
+                                                         const QString& alphabet,
                                                          std::stop_token stopToken) const {
     if (m_pass == Pass::tokenRereads) {
         return switchedOff();
     }
-    return m_recognizer.readLine(image, level, stopToken);
+    return m_recognizer.readLine(image, level, alphabet, stopToken);
 }
 
 TextRecognizer::Observations AblatedRecognizer::readSwedishLine(const QImage& image,
