@@ -41,7 +41,7 @@ QString rereadSwedishDiacritics(const QString& text, const QImage& tile, const Q
 
 /// `reading` when it differs from `text` only where a letter the recognizer could not write (å, ä, ö, Å, Ä,
 /// Ö) was read without its marks or as a look-alike (a, o, é, 6, …); otherwise `text` with each word that
-/// differs from the reading's word only in that way replaced by it (when both have as many words).
+/// differs only in that way from the reading's word it is aligned with replaced by that word.
 QString restoringSwedishDiacritics(const QString& text, const QString& reading);
 
 /// Reads the fragments inside a rectangle of the whole image.

@@ -2,6 +2,8 @@
 #include "ScreenshotTextCorrections.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace Ferrowind::ScreenshotText {
 
@@ -49,6 +51,36 @@ bool restoresOnlyDiacritics(const QString& text, const QString& reading) {
     return true;
 }
 
+/// The pairs (word of `words`, word of `rereadWords`) of a longest common subsequence of the two lists, where
+/// a word agrees with a re-read word that equals it or restores its lost Swedish letters.
+std::vector<std::pair<qsizetype, qsizetype>> agreeingWords(const QStringList& words,
+                                                           const QStringList& rereadWords) {
+    const qsizetype rows = words.size(), columns = rereadWords.size();
+    std::vector<int> longest(std::size_t((rows + 1) * (columns + 1)), 0);
+    const auto at = [&](qsizetype row, qsizetype column) -> int& {
+        return longest[std::size_t(row * (columns + 1) + column)];
+    };
+    for (qsizetype row = rows - 1; row >= 0; --row) {
+        for (qsizetype column = columns - 1; column >= 0; --column) {
+            at(row, column) = restoresOnlyDiacritics(words[row], rereadWords[column])
+                                  ? at(row + 1, column + 1) + 1
+                                  : std::max(at(row + 1, column), at(row, column + 1));
+        }
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> pairs;
+    for (qsizetype row = 0, column = 0; row < rows && column < columns;) {
+        if (restoresOnlyDiacritics(words[row], rereadWords[column]) &&
+            at(row, column) == at(row + 1, column + 1) + 1) {
+            pairs.emplace_back(row++, column++);
+        } else if (at(row + 1, column) >= at(row, column + 1)) {
+            ++row;
+        } else {
+            ++column;
+        }
+    }
+    return pairs;
+}
+
 } // namespace
 
 QString rereadSwedishDiacritics(const QString& text, const QImage& tile, const QRectF& box,
@@ -78,16 +110,11 @@ QString restoringSwedishDiacritics(const QString& text, const QString& reading) 
         return composed;
     }
     // Word by word, so that one word read differently does not keep the letters of the others from being
-    // restored.
+    // restored: the words of both readings are aligned by the longest run of pairs that agree.
     QStringList words = text.split(u' ');
     const QStringList rereadWords = composed.split(u' ');
-    if (words.size() != rereadWords.size()) {
-        return text;
-    }
-    for (qsizetype index = 0; index < words.size(); ++index) {
-        if (restoresOnlyDiacritics(words[index], rereadWords[index])) {
-            words[index] = rereadWords[index];
-        }
+    for (const auto& [index, rereadIndex] : agreeingWords(words, rereadWords)) {
+        words[index] = rereadWords[rereadIndex];
     }
     return words.join(u' ');
 }
