@@ -53,8 +53,9 @@ LinesResult recognizeFragments(const QImage& tile, QPointF origin, const QRectF&
 QStringList availableLanguages(const TextRecognizer& recognizer);
 
 /// The literal text of an image holding one line; none on any failure or unless exactly one line was read.
+/// `alphabet`, when not empty, holds the only characters the reading may contain.
 std::optional<QString> rawReading(const QImage& image, RecognitionLevel level,
-                                  const TextRecognitionContext& context);
+                                  const TextRecognitionContext& context, const QString& alphabet = {});
 
 /// The accurate raw reading when the fast one reads exactly the same; otherwise none.
 std::optional<QString> corroboratedReading(const QImage& image, const TextRecognitionContext& context);

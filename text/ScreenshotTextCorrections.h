@@ -39,7 +39,9 @@ QString restoringSwedishFlera(const QString& word, const std::optional<QString>&
 QString rereadSwedishDiacritics(const QString& text, const QImage& tile, const QRectF& box,
                                 const TextRecognitionContext& context);
 
-/// `reading` when it differs from `text` only where an a, o, A or O became å/ä, ö, Å/Ä or Ö; else `text`.
+/// `reading` when it differs from `text` only where a letter the recognizer could not write (å, ä, ö, Å, Ä,
+/// Ö) was read without its marks or as a look-alike (a, o, é, 6, …); otherwise `text` with each word that
+/// differs only in that way from the reading's word it is aligned with replaced by that word.
 QString restoringSwedishDiacritics(const QString& text, const QString& reading);
 
 /// Reads the fragments inside a rectangle of the whole image.

@@ -182,9 +182,9 @@ QStringList availableLanguages(const TextRecognizer& recognizer) {
 }
 
 std::optional<QString> rawReading(const QImage& image, RecognitionLevel level,
-                                  const TextRecognitionContext& context) {
+                                  const TextRecognitionContext& context, const QString& alphabet) {
     const TextRecognizer::Observations observations =
-        context.recognizer.readLine(image, level, context.stopToken);
+        context.recognizer.readLine(image, level, alphabet, context.stopToken);
     if (!observations || observations->size() != 1 || observations->front().text.isEmpty()) {
         return std::nullopt;
     }

@@ -15,15 +15,20 @@ const QString zeroLookalikes = QStringLiteral(u"OoQqØø");
 const QString nonHexLookalikes = QStringLiteral(u"QqØø");
 const QString numberNeighbours = QStringLiteral("#./-_");
 const QString colourCodeNeighbours = QStringLiteral("#-/_");
+const QString hexDigits = QStringLiteral("0123456789abcdefABCDEF");
+/// Characters Tesseract reads for hexadecimal digits.
+const QString hexDigitLookalikes = QStringLiteral(u"OoQqØøSsIlGgZz¢");
 
 /// A colour code (with a stray mark before it and stray letters after it), a digit run that may hold
-/// look-alikes of 0, or the Swedish "filera".
+/// look-alikes of 0, the Swedish "filera", or a colour code read with look-alikes of its digits or with "H"
+/// for its "#".
 const QRegularExpression& tokenPattern() {
     static const QRegularExpression pattern(
         QStringLiteral(u"(?<mark>[.•·_][ \\t]+)?#(?<code>[0-9A-Fa-fOoQqØø]{8}|[0-9A-Fa-fOoQqØø]{6}"
                        u"|[0-9A-Fa-fOoQqØø]{4}|[0-9A-Fa-fOoQqØø]{3})(?<suffix>\\p{L}+)?(?![\\w#-])"
                        u"|(?<number>[0-9OoØø]+)(?![\\w./-])"
-                       u"|(?<swedishWord>\\b(?:filera|Filera|FILERA)\\b)"),
+                       u"|(?<swedishWord>\\b(?:filera|Filera|FILERA)\\b)"
+                       u"|(?<![\\w#])(?<prefix>[#H])(?<doubtfulCode>[0-9A-Za-z¢]{3,8})(?![\\w#-])"),
         QRegularExpression::UseUnicodePropertiesOption);
     return pattern;
 }
@@ -52,14 +57,25 @@ struct Token {
     }
 };
 
-/// The token's pixels for a corroborated re-read: 2 pixels around, 2 more on the left unless a mark keeps
-/// the box's own left edge.
-std::optional<QImage> corroborationCrop(const Token& token, const QImage& tile, bool marked) {
+/// The token's pixels for a corroborated re-read: 2 pixels around, 2 more on the left.
+std::optional<QImage> corroborationCrop(const Token& token, const QImage& tile) {
     const std::optional<QRectF> box = token.box();
     if (!box) {
         return std::nullopt;
     }
-    return PixelCrop::cutAround(tile, *box, 2, marked ? 0 : 4);
+    return PixelCrop::cutAround(tile, *box, 2, 4);
+}
+
+/// The token's pixels for a literal re-read of a colour code: a quarter of its height around (at least 4
+/// pixels), for a line re-read needs some ground around the glyphs and a tight crop loses its outer
+/// characters; a mark keeps the box's own left edge.
+std::optional<QImage> lineCrop(const Token& token, const QImage& tile, bool marked) {
+    const std::optional<QRectF> box = token.box();
+    if (!box) {
+        return std::nullopt;
+    }
+    const double margin = std::max(0.25 * box->height(), 4.0);
+    return PixelCrop::cutAround(tile, *box, margin, marked ? 0 : margin);
 }
 
 QString swedishWordRule(const Token& token, const QImage& tile, bool isSwedish,
@@ -68,7 +84,7 @@ QString swedishWordRule(const Token& token, const QImage& tile, bool isSwedish,
     if (!isSwedish) {
         return word;
     }
-    const std::optional<QImage> crop = corroborationCrop(token, tile, false);
+    const std::optional<QImage> crop = corroborationCrop(token, tile);
     if (!crop) {
         return word;
     }
@@ -82,7 +98,7 @@ QString digitRunRule(const Token& token, const QImage& tile, const TextRecogniti
         TextCharacters::isLetterNumberOrOneOf(token.previous, numberNeighbours)) {
         return run;
     }
-    const std::optional<QImage> crop = corroborationCrop(token, tile, false);
+    const std::optional<QImage> crop = corroborationCrop(token, tile);
     if (!crop) {
         return run;
     }
@@ -94,7 +110,10 @@ QString colourCodeRule(const Token& token, const QImage& tile, const TextRecogni
     const QString code = token.match.captured(u"code");
     const QString mark = token.match.captured(u"mark");
     const QString suffix = token.match.captured(u"suffix");
-    if (countOfNumbers(code) == 0) {
+    // Letters O and o are the only doubt a code without digits can have: a word such as #FOOD is
+    // corrected only when fresh readings of its pixels see zeros.
+    const bool letterO = containsAnyOf(code, QStringLiteral("Oo"));
+    if (countOfNumbers(code) == 0 && !letterO) {
         return unchanged;
     }
     const QString hash = u'#' + code;
@@ -107,10 +126,11 @@ QString colourCodeRule(const Token& token, const QImage& tile, const TextRecogni
     const bool hasSuffix = !suffix.isEmpty();
     const bool freeStanding = !TextCharacters::isLetterNumberOrOneOf(token.previous, colourCodeNeighbours);
 
-    // Doubtful characters in the code itself: two fresh readings must agree on the corrected code.
-    if (!hasSuffix && (lookalike || mixedCase || dotted) && (!marked || low) && freeStanding) {
-        if (const std::optional<QImage> crop = corroborationCrop(token, tile, marked)) {
-            const std::optional<QString> reading = corroboratedReading(*crop, context);
+    // Doubtful characters in the code itself: a fresh literal reading must read the corrected code, so that
+    // it and the first reading agree on every other character.
+    if (!hasSuffix && (lookalike || letterO || mixedCase || dotted) && (!marked || low) && freeStanding) {
+        if (const std::optional<QImage> crop = lineCrop(token, tile, marked)) {
+            const std::optional<QString> reading = rawReading(*crop, RecognitionLevel::accurate, context);
             if (reading && reading->compare(replacingZeroLookalikes(hash), Qt::CaseInsensitive) == 0) {
                 return *reading;
             }
@@ -138,8 +158,71 @@ QString colourCodeRule(const Token& token, const QImage& tile, const TextRecogni
     return unchanged;
 }
 
+/// Whether a code read with characters that are no hexadecimal digits is worth reading again as one: every
+/// character is a digit or a look-alike of one, and a code read with "H" for its "#" is mostly digits
+/// already (so that words such as "Hello" are left alone).
+bool isDoubtfulColourCode(const QString& prefix, const QString& code) {
+    const qsizetype length = code.size();
+    if (length != 3 && length != 4 && length != 6 && length != 8) {
+        return false;
+    }
+    if (!std::all_of(code.begin(), code.end(),
+                     [](QChar c) { return hexDigits.contains(c) || hexDigitLookalikes.contains(c); })) {
+        return false;
+    }
+    const auto digits =
+        std::count_if(code.begin(), code.end(), [](QChar c) { return hexDigits.contains(c); });
+    if (prefix == u"#") {
+        return digits < length;
+    }
+    return 2 * digits >= length && (countOfNumbers(code) > 0 || length >= 6);
+}
+
+/// Whether `reading` is a colour code that agrees with the code as first read wherever that was already a
+/// hexadecimal digit (ignoring case), so that only the doubtful characters change.
+bool confirmsColourCode(const QString& prefix, const QString& code, const QString& reading) {
+    if (reading.size() != code.size() + 1 || reading.front() != u'#') {
+        return false;
+    }
+    for (qsizetype index = 0; index < code.size(); ++index) {
+        const QChar read = reading[index + 1];
+        if (!hexDigits.contains(read)) {
+            return false;
+        }
+        if (hexDigits.contains(code[index]) && read.toLower() != code[index].toLower()) {
+            return false;
+        }
+    }
+    return prefix == u"#" ? reading.mid(1) != code : true;
+}
+
+/// A colour code read with look-alikes of its digits (S for 5, I for 1, ¢ for c) or with "H" for its "#":
+/// read again allowing only "#" and hexadecimal digits, and replaced when that reading agrees with every
+/// character that was already a digit. The first reading and the fresh one are independent looks at the
+/// same pixels, so they corroborate each other where they agree.
+QString doubtfulColourCodeRule(const Token& token, const QImage& tile,
+                               const TextRecognitionContext& context) {
+    const QString unchanged = token.match.captured();
+    const QString prefix = token.match.captured(u"prefix");
+    const QString code = token.match.captured(u"doubtfulCode");
+    if (!isDoubtfulColourCode(prefix, code) ||
+        TextCharacters::isLetterNumberOrOneOf(token.previous, colourCodeNeighbours)) {
+        return unchanged;
+    }
+    const std::optional<QImage> crop = lineCrop(token, tile, false);
+    if (!crop) {
+        return unchanged;
+    }
+    const std::optional<QString> reading =
+        rawReading(*crop, RecognitionLevel::accurate, context, u'#' + hexDigits);
+    return reading && confirmsColourCode(prefix, code, *reading) ? *reading : unchanged;
+}
+
 QString tokenRule(const Token& token, const QImage& tile, bool isSwedish,
                   const TextRecognitionContext& context) {
+    if (token.match.hasCaptured(u"doubtfulCode")) {
+        return doubtfulColourCodeRule(token, tile, context);
+    }
     if (token.match.hasCaptured(u"swedishWord")) {
         return swedishWordRule(token, tile, isSwedish, context);
     }

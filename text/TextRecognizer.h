@@ -37,7 +37,8 @@ public:
                                        std::stop_token stopToken) const = 0;
 
     /// A literal reading of an image holding a single line, without language correction or languages.
-    virtual Observations readLine(const QImage& image, RecognitionLevel level,
+    /// `alphabet`, when not empty, holds the only characters the reading may contain.
+    virtual Observations readLine(const QImage& image, RecognitionLevel level, const QString& alphabet,
                                   std::stop_token stopToken) const = 0;
 
     /// A reading of an image holding a single line, as Swedish text with language correction.

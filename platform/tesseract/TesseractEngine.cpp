@@ -1,6 +1,6 @@
 #include "TesseractEngine.h"
-#include "DarkBackgrounds.h"
 #include "TesseractConfidence.h"
+#include "TextGrounds.h"
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
@@ -75,12 +75,10 @@ std::vector<TextObservation> observationsOf(tesseract::ResultIterator& iterator,
     return observations;
 }
 
-/// A grey copy with dark surroundings inverted, enlarged by `scale`: small screen text reads far better at
-/// twice its size.
+/// A grey copy with all text dark on white, enlarged by `scale`: small screen text reads far better at twice
+/// its size.
 QImage prepared(const QImage& image, double scale) {
-    const int surroundings = DarkBackgrounds::defaultRadius * std::max(1, qRound(image.devicePixelRatio()));
-    const QImage grey =
-        DarkBackgrounds::inverted(image.convertToFormat(QImage::Format_Grayscale8), surroundings);
+    const QImage grey = TextGrounds::darkOnLight(image, std::max(1, qRound(image.devicePixelRatio())));
     if (scale == 1.0) {
         return grey;
     }
@@ -142,6 +140,12 @@ TesseractEngine::create(const QString& dataPath, const TesseractEngineSettings& 
         api->SetPageSegMode(settings.segmentation == TesseractEngineSettings::Segmentation::sparseText
                                 ? tesseract::PSM_SPARSE_TEXT
                                 : tesseract::PSM_SINGLE_LINE);
+        // Text arrives dark on white already; Tesseract's retry of doubtful lines inverted only costs time
+        // and now and then swaps a right reading for a wrong one.
+        api->SetVariable("tessedit_do_invert", "0");
+        if (!settings.alphabet.empty()) {
+            api->SetVariable("tessedit_char_whitelist", settings.alphabet.c_str());
+        }
         ++liveEngines;
         return std::unique_ptr<TesseractEngine>(new TesseractEngine(std::move(api)));
     } catch (const std::exception& error) {

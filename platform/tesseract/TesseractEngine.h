@@ -23,6 +23,8 @@ struct TesseractEngineSettings {
     std::string languages; ///< "eng+swe"
     bool dictionaries = true;
     Segmentation segmentation = Segmentation::sparseText;
+    /// When not empty, the only characters a reading may contain.
+    std::string alphabet;
 
     auto operator<=>(const TesseractEngineSettings&) const = default;
 };

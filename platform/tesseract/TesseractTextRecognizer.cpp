@@ -38,21 +38,24 @@ TextRecognizer::Observations TesseractTextRecognizer::recognizeTile(const QImage
                                                                     const QStringList& languages,
                                                                     std::stop_token stopToken) const {
     const TesseractEngineSettings settings{
-        TesseractLanguages::requestString(languages, m_installed, m_userLanguages), true,
-        Segmentation::sparseText};
+        TesseractLanguages::requestString(languages, m_installed, m_userLanguages),
+        true,
+        Segmentation::sparseText,
+        {}};
     return read(settings, tile, tileScale(tile), stopToken);
 }
 
 TextRecognizer::Observations TesseractTextRecognizer::readLine(const QImage& image, RecognitionLevel level,
+                                                               const QString& alphabet,
                                                                std::stop_token stopToken) const {
     // English reads the tokens that are re-read (digits, "#" colour codes, Latin words) literally.
-    const TesseractEngineSettings settings{"eng", false, Segmentation::singleLine};
+    const TesseractEngineSettings settings{"eng", false, Segmentation::singleLine, alphabet.toStdString()};
     return read(settings, image, lineScale(image, level), stopToken);
 }
 
 TextRecognizer::Observations TesseractTextRecognizer::readSwedishLine(const QImage& image,
                                                                       std::stop_token stopToken) const {
-    const TesseractEngineSettings settings{"swe", true, Segmentation::singleLine};
+    const TesseractEngineSettings settings{"swe", true, Segmentation::singleLine, {}};
     return read(settings, image, tileScale(image), stopToken);
 }
 

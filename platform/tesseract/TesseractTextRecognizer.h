@@ -22,7 +22,7 @@ public:
     QStringList supportedLanguages() const override;
     Observations recognizeTile(const QImage& tile, const QStringList& languages,
                                std::stop_token stopToken) const override;
-    Observations readLine(const QImage& image, RecognitionLevel level,
+    Observations readLine(const QImage& image, RecognitionLevel level, const QString& alphabet,
                           std::stop_token stopToken) const override;
     Observations readSwedishLine(const QImage& image, std::stop_token stopToken) const override;
 

@@ -38,7 +38,7 @@ public:
         }
         return m_lines;
     }
-    Observations readLine(const QImage&, RecognitionLevel, std::stop_token) const override {
+    Observations readLine(const QImage&, RecognitionLevel, const QString&, std::stop_token) const override {
         return unexpected(TextRecognitionFailure::recognizer("no re-reads"));
     }
     Observations readSwedishLine(const QImage&, std::stop_token) const override {

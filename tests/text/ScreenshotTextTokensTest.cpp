@@ -92,15 +92,48 @@ TEST_F(TokensFixture, ReReadsCropTheMatchWithItsMargins) {
     EXPECT_EQ(recognizer.calls(ScriptedRecognizer::CallKind::line).back().rect, QRect(10, 35, 95, 30));
 }
 
-TEST_F(TokensFixture, DoubtfulColourCodesAreReplacedByAgreeingReadings) {
+TEST_F(TokensFixture, DoubtfulColourCodesAreReplacedByAFreshReadingThatAgrees) {
     expectCases(*this, {
-                           {"#1e1E1e", "#1E1E1E", "#1E1E1E", "#1E1E1E", true},
-                           {"#1e1E1e", "#1E1E1F", "#1E1E1F", "#1e1E1e", true},
-                           {"#1e1E1e", "#1E1E1E", "#1e1e1e", "#1e1E1e", true},
+                           {"#1e1E1e", "#1E1E1E", std::nullopt, "#1E1E1E", true},
+                           {"#1e1E1e", "#1E1E1F", std::nullopt, "#1e1E1e", true},
+                           {"#1e1E1e", std::nullopt, "#1E1E1E", "#1e1E1e", true},
+                           {"#ffFF80", "#ffff80", std::nullopt, "#ffff80", true},
+                           {"#eOffff", "#e0ffff", std::nullopt, "#e0ffff", true},
                            {"fill: #1Q2Q3Q;", "#102030", "#102030", "fill: #102030;", true},
                            {"#1Ø2Ø3Ø", "#102030", "#102030", "#102030", true},
                            {". #1O1O1O", "#101010", "#101010", "#101010", true, 0.5f},
                            {". #1O1O1O", "#101010", "#101010", ". #1O1O1O", false, 0.9f},
+                       });
+}
+
+TEST_F(TokensFixture, CodesReadWithLookalikesOfTheirDigitsAreReadAgainAsHexadecimal) {
+    expectCases(*this, {
+                           {"#fbeS4e", "#fbe54e", std::nullopt, "#fbe54e", true},
+                           {"#IEIEIE background", "#1E1E1E", std::nullopt, "#1E1E1E background", true},
+                           {"#1EIEIE", "#1e1e1e", std::nullopt, "#1e1e1e", true},
+                           {"#¢4a000", "#c4a000", std::nullopt, "#c4a000", true},
+                           {"Hffff80 color", "#ffff80", std::nullopt, "#ffff80 color", true},
+                           {"Hf6f647", "#f6f647", std::nullopt, "#f6f647", true},
+                           {"#ddbbOO", "#ddbb00", "#ddbb00", "#ddbb00", true},
+                           {"#fbeS4e", "#fbe34f", std::nullopt, "#fbeS4e", true},
+                           {"#fbeS4e", "#fbe54", std::nullopt, "#fbeS4e", true},
+                           {"#1EIEIE", "#EEE", std::nullopt, "#1EIEIE", true},
+                           {"Hf6f647", "f6f647", std::nullopt, "Hf6f647", true},
+                           {"#FOOD", "#FOOD", "#FOOD", "#FOOD", true},
+                       });
+    const auto lineCalls = recognizer.calls(ScriptedRecognizer::CallKind::line);
+    ASSERT_FALSE(lineCalls.empty());
+    EXPECT_EQ(lineCalls.front().alphabet, "#0123456789abcdefABCDEF");
+}
+
+TEST_F(TokensFixture, WordsThatOnlyLookLikeCodesAreNeverReadAgain) {
+    expectCases(*this, {
+                           {"Hello world", "#e110", "#e110", "Hello world", false},
+                           {"Header", "#eade", "#eade", "Header", false},
+                           {"#define X", "#def1e", "#def1e", "#define X", false},
+                           {"#fbe54e", "#fbe54e", "#fbe54e", "#fbe54e", false},
+                           {"a#fbeS4e", "#fbe54e", "#fbe54e", "a#fbeS4e", false},
+                           {"#fbeS4", "#fbe54", "#fbe54", "#fbeS4", false},
                        });
 }
 

@@ -35,7 +35,7 @@ TextObservation observation(const QString& text, const QRectF& box, float confid
 TextRecognizer::Observations
 ScriptedRecognizer::recognizeTile(const QImage& tile, const QStringList& languages, std::stop_token) const {
     const QRect rect = sourceRectOf(tile);
-    record({CallKind::tile, rect, languages, std::nullopt, tile});
+    record({CallKind::tile, rect, languages, std::nullopt, tile, {}});
     if (tileReader) {
         return tileReader(rect);
     }
@@ -52,15 +52,15 @@ ScriptedRecognizer::recognizeTile(const QImage& tile, const QStringList& languag
 }
 
 TextRecognizer::Observations ScriptedRecognizer::readLine(const QImage& image, RecognitionLevel level,
-                                                          std::stop_token) const {
+                                                          const QString& alphabet, std::stop_token) const {
     const QRect rect = sourceRectOf(image);
-    record({CallKind::line, rect, {}, level, image});
+    record({CallKind::line, rect, {}, level, image, alphabet});
     return lineReader ? lineReader(rect, level) : std::vector<TextObservation>{};
 }
 
 TextRecognizer::Observations ScriptedRecognizer::readSwedishLine(const QImage& image, std::stop_token) const {
     const QRect rect = sourceRectOf(image);
-    record({CallKind::swedishLine, rect, {}, std::nullopt, image});
+    record({CallKind::swedishLine, rect, {}, std::nullopt, image, {}});
     return swedishReader ? swedishReader(rect) : std::vector<TextObservation>{};
 }
 

@@ -43,20 +43,21 @@ public:
         QStringList languages;
         std::optional<RecognitionLevel> level;
         QImage image;
+        QString alphabet;
     };
 
     QStringList languages{QStringLiteral("en-US"), QStringLiteral("sv-SE")};
     std::vector<PageLine> page;
     /// Replaces the page when set: the observations for a tile cut from `rect`, in tile pixels.
     std::function<Observations(QRect rect)> tileReader;
-    /// Default: nothing read.
+    /// Default: nothing read. The alphabet a re-read was limited to is in its recorded call.
     std::function<Observations(QRect rect, RecognitionLevel level)> lineReader;
     std::function<Observations(QRect rect)> swedishReader;
 
     QStringList supportedLanguages() const override { return languages; }
     Observations recognizeTile(const QImage& tile, const QStringList& languages,
                                std::stop_token stopToken) const override;
-    Observations readLine(const QImage& image, RecognitionLevel level,
+    Observations readLine(const QImage& image, RecognitionLevel level, const QString& alphabet,
                           std::stop_token stopToken) const override;
     Observations readSwedishLine(const QImage& image, std::stop_token stopToken) const override;
 

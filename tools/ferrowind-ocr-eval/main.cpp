@@ -1,0 +1,298 @@
+// ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses] [--only
+// NAME]
+//                    [--ablations]
+//
+// Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
+// message catalogues, CSS colours, md5 lists and system tables, drawn with Qt in many fonts, sizes, themes
+// and layouts (coloured cards and banners, swatches before colour codes, two columns, sidebars, tables,
+// terminals, chat bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and
+// documents; tune on the first only. Prints, per set, the character error rate and the share of exactly read
+// colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the
+// pipeline's line assembly, and the pipeline itself, with the CPU time each took an image.
+//
+// --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
+// --only NAME evaluates only the pages whose name contains NAME and prints what each reader read; --ablations
+// also runs the pipeline without each of its re-reading passes.
+
+#include "AblatedRecognizer.h"
+#include "EvalCorpus.h"
+#include "EvalPage.h"
+#include "EvalScore.h"
+#include "PlainTesseract.h"
+
+#include <platform/tesseract/TesseractTextRecognizer.h>
+#include <platform/tesseract/TextCatLanguageIdentifier.h>
+#include <platform/tesseract/TextGrounds.h>
+#include <text/ScreenshotText.h>
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+using namespace Ferrowind;
+using namespace Ferrowind::OcrEval;
+
+namespace {
+
+struct Arguments {
+    QStringList sets = {"tuning", "held-out"};
+    int pages = 36;
+    int jobs = 2;
+    QString saveFolder;
+    bool misses = false;
+    /// Only pages whose name contains this; their readings are printed.
+    QString only;
+    /// Also run the pipeline without each of its re-reading passes.
+    bool ablations = false;
+};
+
+std::optional<Arguments> parse(const QStringList& arguments) {
+    Arguments parsed;
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QString& argument = arguments[index];
+        const bool hasValue = index + 1 < arguments.size();
+        if (argument == "--set" && hasValue) {
+            const QString set = arguments[++index];
+            parsed.sets = set == "both" ? QStringList{"tuning", "held-out"} : QStringList{set};
+        } else if (argument == "--pages" && hasValue) {
+            parsed.pages = arguments[++index].toInt();
+        } else if (argument == "--jobs" && hasValue) {
+            parsed.jobs = std::max(1, arguments[++index].toInt());
+        } else if (argument == "--save" && hasValue) {
+            parsed.saveFolder = arguments[++index];
+        } else if (argument == "--only" && hasValue) {
+            parsed.only = arguments[++index];
+        } else if (argument == "--ablations") {
+            parsed.ablations = true;
+        } else if (argument == "--misses") {
+            parsed.misses = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    for (const QString& set : parsed.sets) {
+        if (set != "tuning" && set != "held-out") {
+            return std::nullopt;
+        }
+    }
+    return parsed;
+}
+
+/// The pipeline without one of its passes, named as the evaluation reports it.
+struct Ablation {
+    QString name;
+    AblatedRecognizer::Pass pass;
+};
+const std::vector<Ablation> ablations = {
+    {"no token re-reads", AblatedRecognizer::Pass::tokenRereads},
+    {"no Swedish re-read", AblatedRecognizer::Pass::swedishRereads},
+    {"no gap re-read", AblatedRecognizer::Pass::gapRereads},
+};
+
+QStringList readersOf(const Arguments& arguments) {
+    QStringList readers = {"plain", "plain+assembly", "ferrowind"};
+    if (arguments.ablations) {
+        for (const Ablation& ablation : ablations) {
+            readers.append(ablation.name);
+        }
+    }
+    return readers;
+}
+
+std::vector<ReadLine> readLinesOf(const std::vector<ScreenshotText::Line>& lines) {
+    std::vector<ReadLine> read;
+    for (const ScreenshotText::Line& line : lines) {
+        read.push_back({line.value, line.bounds});
+    }
+    return read;
+}
+
+std::vector<ReadLine> assembled(const std::vector<ReadLine>& plain) {
+    std::vector<ScreenshotText::Line> fragments;
+    for (const ReadLine& line : plain) {
+        fragments.push_back({line.text, line.box, 1.0f, std::nullopt, std::nullopt});
+    }
+    return readLinesOf(ScreenshotText::reconcile(fragments));
+}
+
+/// The CPU time of the calling thread: a page is read on one thread (one tile, no helpers).
+double threadCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void printReading(const QString& reader, const std::vector<ReadLine>& read) {
+    std::printf("### %s\n", qPrintable(reader));
+    for (const ReadLine& line : read) {
+        std::printf("%4.0f %4.0f %4.0f %3.0f  %s\n", line.box.x(), line.box.y(), line.box.width(),
+                    line.box.height(), qPrintable(line.text));
+    }
+}
+
+struct SetResult {
+    std::map<QString, Score> scores;
+    std::map<QString, std::vector<Miss>> misses;
+    std::map<QString, double> cpuSeconds;
+    int pages = 0;
+};
+
+SetResult evaluate(const QString& set, const Arguments& arguments, const TextRecognitionContext& context) {
+    const int half = set == "tuning" ? 0 : 1;
+    const uint32_t seed = half == 0 ? 1009 : 7013;
+    const EvalCorpus corpus = EvalCorpus::load(half);
+    const EvalFonts fonts = EvalFonts::of(half);
+    std::fprintf(stderr, "%s: %lld paragraphs, %lld Swedish texts, %lld changelog lines, %zu colours\n",
+                 qPrintable(set), qlonglong(corpus.englishParagraphs.size()),
+                 qlonglong(corpus.swedishTexts.size()), qlonglong(corpus.changelogLines.size()),
+                 corpus.colours.size());
+
+    std::vector<EvalPage> pages;
+    for (int index = 0; index < arguments.pages; ++index) {
+        EvalPage page = renderPage(index, seed, corpus, fonts);
+        if (!arguments.only.isEmpty() && !page.name.contains(arguments.only)) {
+            continue;
+        }
+        pages.push_back(std::move(page));
+        if (!arguments.saveFolder.isEmpty()) {
+            QDir().mkpath(arguments.saveFolder + "/" + set);
+            const QString stem = arguments.saveFolder + "/" + set + "/" + pages.back().name;
+            pages.back().image.save(stem + ".png");
+            TextGrounds::darkOnLight(pages.back().image, pages.back().scale).save(stem + "-prepared.png");
+        }
+    }
+
+    SetResult result;
+    result.pages = int(pages.size());
+    std::mutex resultLock;
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        PlainTesseract plain;
+        for (int index = next++; index < int(pages.size()); index = next++) {
+            const EvalPage& page = pages[std::size_t(index)];
+            const double start = threadCpuSeconds();
+            const std::vector<ReadLine> plainLines = plain.read(page.image);
+            const double plainDone = threadCpuSeconds();
+            const auto lines = ScreenshotText::lines(page.image, {}, context);
+            const double pipelineDone = threadCpuSeconds();
+            std::map<QString, std::vector<ReadLine>> reads = {
+                {"plain", plainLines},
+                {"plain+assembly", assembled(plainLines)},
+                {"ferrowind", lines ? readLinesOf(*lines) : std::vector<ReadLine>{}},
+            };
+            for (std::size_t index = 0; arguments.ablations && index < ablations.size(); ++index) {
+                AblatedRecognizer::startPage();
+                const AblatedRecognizer ablated(context.recognizer, ablations[index].pass);
+                const TextRecognitionContext ablatedContext{ablated, context.languageIdentifier, {}};
+                const auto ablatedLines = ScreenshotText::lines(page.image, {}, ablatedContext);
+                reads[ablations[index].name] =
+                    ablatedLines ? readLinesOf(*ablatedLines) : std::vector<ReadLine>{};
+            }
+            const std::lock_guard lock(resultLock);
+            std::fprintf(stderr, "  %s\n", qPrintable(page.name));
+            result.cpuSeconds["plain"] += plainDone - start;
+            result.cpuSeconds["ferrowind"] += pipelineDone - plainDone;
+            for (const auto& [reader, read] : reads) {
+                if (!arguments.only.isEmpty()) {
+                    printReading(reader, read);
+                }
+                std::vector<Miss> misses;
+                addScore(result.scores[reader], scorePage(page, read, &misses));
+                for (Miss& miss : misses) {
+                    miss.expected = page.name + ": " + miss.expected;
+                    result.misses[reader].push_back(std::move(miss));
+                }
+            }
+        }
+    };
+    std::vector<std::jthread> threads;
+    for (int job = 1; job < arguments.jobs; ++job) {
+        threads.emplace_back(work);
+    }
+    work();
+    return result;
+}
+
+QString cell(const Tally& tally, bool errorRate) {
+    if (errorRate) {
+        return QString::asprintf("%.2f %% (%.0f)", 100 * tally.errorRate(), tally.characters);
+    }
+    return QString::asprintf("%.1f %% (%d)", 100 * tally.exactShare(), tally.tokens);
+}
+
+void printTable(const QString& set, const SetResult& result, const QStringList& readers) {
+    std::printf("\n## %s\n\n| measure | %s |\n|---%s|\n", qPrintable(set), qPrintable(readers.join(" | ")),
+                qPrintable(QString("|---").repeated(readers.size())));
+    const Score& reference = result.scores.at("plain");
+    QStringList measures = {"text", "hex", "digits", "swedish", "lookalike"};
+    for (const auto& [measure, tally] : reference) {
+        if (!measures.contains(measure)) {
+            measures.append(measure);
+        }
+    }
+    for (const QString& measure : measures) {
+        if (!reference.contains(measure)) {
+            continue;
+        }
+        const bool errorRate = measure == "text" || measure.contains(u':');
+        QStringList cells;
+        for (const QString& reader : readers) {
+            const Score& score = result.scores.at(reader);
+            cells.append(score.contains(measure) ? cell(score.at(measure), errorRate) : "–");
+        }
+        const QString name = errorRate ? measure + " CER" : measure + " exact";
+        std::printf("| %s | %s |\n", qPrintable(name), qPrintable(cells.join(" | ")));
+    }
+    const double pages = std::max(1, result.pages);
+    std::printf("| CPU seconds an image (one thread) | %.2f | – | %.2f |%s\n",
+                result.cpuSeconds.at("plain") / pages, result.cpuSeconds.at("ferrowind") / pages,
+                qPrintable(QString(" – |").repeated(readers.size() - 3)));
+}
+
+void printMisses(const SetResult& result) {
+    for (const QString& reader : {QStringLiteral("plain"), QStringLiteral("ferrowind")}) {
+        if (!result.misses.contains(reader)) {
+            continue;
+        }
+        std::printf("\n### misses of %s\n", qPrintable(reader));
+        for (const Miss& miss : result.misses.at(reader)) {
+            std::printf("%s %s\n  drawn: %s\n  read:  %s\n", qPrintable(miss.measure), qPrintable(miss.token),
+                        qPrintable(miss.expected), qPrintable(miss.read));
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication application(argc, argv);
+    const std::optional<Arguments> arguments = parse(QCoreApplication::arguments());
+    if (!arguments) {
+        std::fputs(
+            "usage: ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] "
+            "[--misses] [--only NAME] [--ablations]\n",
+            stderr);
+        return 2;
+    }
+    const TesseractTextRecognizer recognizer;
+    const TextCatLanguageIdentifier identifier;
+    const TextRecognitionContext context{recognizer, identifier, {}};
+    for (const QString& set : arguments->sets) {
+        const SetResult result = evaluate(set, *arguments, context);
+        printTable(set, result, readersOf(*arguments));
+        if (arguments->misses) {
+            printMisses(result);
+        }
+    }
+    return 0;
+}
