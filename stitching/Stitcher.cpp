@@ -60,6 +60,14 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     if (!offset) {
         offset = matchingCommittedTail(rows);
     }
+    std::optional<TolerantAlignment> tolerant;
+    if (!offset) {
+        tolerant = matchingTolerantly(frame, rows);
+        if (tolerant && !fitsTrailingZone(*tolerant, frame.height)) {
+            tolerant.reset();
+        }
+        offset = tolerant ? std::optional(tolerant->offset) : std::nullopt;
+    }
     if (!offset) {
         m_awaitingOverlap = true;
         return StitchUpdate::lostOverlap;
@@ -70,7 +78,7 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     if (*offset == 0) {
         return refreshTrailingEdge(frame);
     }
-    return append(frame, std::move(rows), *offset);
+    return append(frame, std::move(rows), *offset, tolerant);
 }
 
 StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
@@ -91,10 +99,15 @@ StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
     return StitchUpdate::unchanged;
 }
 
-StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset) {
+StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset,
+                              const std::optional<TolerantAlignment>& bars) {
     const int64_t newHeight = m_height + offset;
     if (newHeight > std::max(m_partHeightLimit, frame.height) || newHeight * rowBytes() > maximumBytes) {
         return StitchUpdate::reachedLimit;
+    }
+    if (bars) {
+        // A bottom bar and its shadow stay in the trailing edge, so that they end the image once.
+        growTrailingEdge(frame.height - bars->contentBottom);
     }
 
     // The k new rows end where the frame's own trailing zone begins; their first rows show what the old
@@ -104,6 +117,11 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
     const int64_t stripStart = stripEnd - offset * rowBytes();
     assert(stripStart >= 0); // offsets never exceed the frame height less a third of it
     const std::span<uint8_t> strip = commitRows(frame.bytes.data() + stripStart, stripEnd - stripStart);
+    if (bars) {
+        // Where a top bar covers the first new rows, the old trailing edge still shows them.
+        const int64_t covered = std::clamp<int64_t>(bars->contentTop - stripStart / rowBytes(), 0, offset);
+        std::memcpy(strip.data(), m_trailingEdge.data(), static_cast<size_t>(covered * rowBytes()));
+    }
     retainStableMargins(strip, rowBytes());
     m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
 
@@ -127,6 +145,48 @@ std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
     }
     strip->insert(strip->end(), bytes, bytes + count);
     return {strip->data() + strip->size() - count, static_cast<size_t>(count)};
+}
+
+std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& frame,
+                                                              const FrameRows& rows) const {
+    const PixelFrame tail{m_width, frame.height, lastImageRows(frame.height)};
+    return TolerantAlignment::between(tail, m_anchorRows->colors, frame, rows.colors);
+}
+
+bool Stitcher::fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const {
+    // New rows come from above the trailing edge, which must then hold the whole bottom bar; and what a
+    // top bar covers must be in the old trailing edge.
+    const int64_t trailingRows =
+        std::max(static_cast<int64_t>(m_trailingEdge.size()) / rowBytes(), frameHeight - bars.contentBottom);
+    const int64_t stripStart = frameHeight - trailingRows - bars.offset;
+    return stripStart >= 0 && bars.contentTop - stripStart <= trailingRows;
+}
+
+void Stitcher::growTrailingEdge(int64_t rows) {
+    int64_t extraBytes = rows * rowBytes() - static_cast<int64_t>(m_trailingEdge.size());
+    if (extraBytes <= 0) {
+        return;
+    }
+    // The image keeps its rows: the last ones move from the committed strips into the trailing edge.
+    std::vector<uint8_t> edge = lastImageRows(rows);
+    while (extraBytes > 0) {
+        std::shared_ptr<std::vector<uint8_t>>& strip = m_strips.back();
+        const auto size = static_cast<int64_t>(strip->size());
+        if (size <= extraBytes && m_strips.size() > 1) {
+            extraBytes -= size;
+            m_strips.pop_back();
+            continue;
+        }
+        const auto kept = static_cast<size_t>(std::max<int64_t>(size - extraBytes, 0));
+        if (strip.use_count() > 1) {
+            strip = std::make_shared<std::vector<uint8_t>>(strip->begin(), strip->begin() + kept);
+        } else {
+            strip->resize(kept);
+        }
+        extraBytes = 0;
+    }
+    m_trailingEdge = std::move(edge);
+    m_committedTailRows.reset();
 }
 
 std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {

@@ -3,6 +3,7 @@
 #include <stitching/OffsetVotes.h>
 #include <stitching/PixelFrame.h>
 #include <stitching/StitchUpdate.h>
+#include <stitching/TolerantAlignment.h>
 
 #include <array>
 #include <cstdint>
@@ -92,13 +93,20 @@ public:
 private:
     static std::optional<int64_t> offsetBetween(const FrameRows& from, const FrameRows& to);
     std::optional<int64_t> matchingCommittedTail(const FrameRows& rows);
+    /// The last resort: the frame against the end of the image with fixed bars set aside and a tolerance
+    /// for small level differences.
+    std::optional<TolerantAlignment> matchingTolerantly(const PixelFrame& frame, const FrameRows& rows) const;
+    bool fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const;
+    /// Moves the last rows of the committed strips into the trailing edge until it holds `rows` rows.
+    void growTrailingEdge(int64_t rows);
     /// The bytes of the last `rows` rows of the stitched image (fewer when the image is shorter).
     std::vector<uint8_t> lastImageRows(int64_t rows) const;
     /// Appends whole rows to the committed image and returns where they now lie.
     std::span<uint8_t> commitRows(const uint8_t* bytes, int64_t count);
     void retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const;
     StitchUpdate refreshTrailingEdge(const PixelFrame& frame);
-    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset);
+    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset,
+                        const std::optional<TolerantAlignment>& bars);
     int64_t rowBytes() const { return m_width * 4; }
 
     int64_t m_width = 0;

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <stitching/PixelFrame.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Ferrowind {
+
+/// Where a new frame lies against the previous one when exact row signatures cannot tell: rows that stay in
+/// place at the top and the bottom of the view (a fixed bar, with any shadow it casts) are set aside, and
+/// the rows between them are compared with a tolerance for small level differences (dithering, video
+/// decoding, changing subpixel smoothing).
+struct TolerantAlignment {
+    int64_t offset = 0;
+    /// First frame row below the fixed top bar and its shadow: rows above it never show scrolled content.
+    int64_t contentTop = 0;
+    /// End of the frame rows above the fixed bottom bar and its shadow.
+    int64_t contentBottom = 0;
+
+    bool operator==(const TolerantAlignment&) const = default;
+
+    /// The alignment of `next` against `previous` (same size), or absent when no offset clearly beats every
+    /// rival, when the rows between the bars hold too little to tell, or for frames narrower than 32.
+    /// `previousColors` and `nextColors` are the frames' colour samples as the row signatures hold them;
+    /// fixed bars are found by them. Only the rows of `previous` between the bars are read, so it may be the
+    /// end of the stitched image rather than the last frame itself.
+    static std::optional<TolerantAlignment> between(const PixelFrame& previous,
+                                                    const std::vector<uint32_t>& previousColors,
+                                                    const PixelFrame& next,
+                                                    const std::vector<uint32_t>& nextColors);
+};
+
+} // namespace Ferrowind
