@@ -13,6 +13,9 @@ int64_t trailingRowsFor(int64_t frameHeight, int64_t maximumTrailingRows) {
     return std::min({maximumTrailingRows, frameHeight, std::max<int64_t>(2, (frameHeight + 2) / 3)});
 }
 
+/// Rows above a bottom bar that a shadow may darken although no frame showed it yet.
+constexpr int64_t possibleShadowRows = 16;
+
 bool rowsEqual(const uint8_t* first, const uint8_t* second, int64_t bytes) {
     return std::memcmp(first, second, static_cast<size_t>(bytes)) == 0;
 }
@@ -63,6 +66,17 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     std::optional<TolerantAlignment> tolerant;
     if (!offset) {
         tolerant = matchingTolerantly(frame, rows);
+        if (tolerant && tolerant->offset > 0) {
+            // Bars stay for the whole capture, but a shadow over a plain background or content that stood
+            // still beside a bar can hide part of them in one frame: the widest seen so far holds. Below
+            // the content, a shadow not seen yet is allowed for, as those rows are held back until the end.
+            const int64_t bottomBar = frame.height - tolerant->contentBottom;
+            m_fixedRows.top = std::max(m_fixedRows.top, tolerant->contentTop);
+            m_fixedRows.bottom =
+                std::max(m_fixedRows.bottom, bottomBar > 0 ? bottomBar + possibleShadowRows : 0);
+            tolerant->contentTop = m_fixedRows.top;
+            tolerant->contentBottom = frame.height - m_fixedRows.bottom;
+        }
         if (tolerant && !fitsTrailingZone(*tolerant, frame.height)) {
             tolerant.reset();
         }
@@ -121,8 +135,14 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
         // Where a top bar covers the first new rows, the old trailing edge still shows them.
         const int64_t covered = std::clamp<int64_t>(bars->contentTop - stripStart / rowBytes(), 0, offset);
         std::memcpy(strip.data(), m_trailingEdge.data(), static_cast<size_t>(covered * rowBytes()));
+        // Only the old trailing edge's rows above the bottom bar pair with new rows of the same content.
+        const int64_t pairedRows = bars->contentBottom - frame.height + trailingBytes / rowBytes();
+        retainStableMargins(
+            strip.first(static_cast<size_t>(std::clamp<int64_t>(pairedRows, 0, offset) * rowBytes())),
+            rowBytes());
+    } else {
+        retainStableMargins(strip, rowBytes());
     }
-    retainStableMargins(strip, rowBytes());
     m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
 
     m_height = newHeight;

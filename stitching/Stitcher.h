@@ -115,6 +115,11 @@ private:
     std::optional<FrameRows> m_committedTailRows;
     std::vector<std::shared_ptr<std::vector<uint8_t>>> m_strips; // committed rows, shared by copies
     std::vector<uint8_t> m_trailingEdge;
+    struct FixedRows {
+        int64_t top = 0;    ///< rows of a bar and its shadow at the top of every frame
+        int64_t bottom = 0; ///< the same at the bottom
+    };
+    FixedRows m_fixedRows; // widest bars found by tolerant alignment so far
     bool m_awaitingOverlap = false;
     bool m_hasAppended = false;
     int64_t m_partHeightLimit;
