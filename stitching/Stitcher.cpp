@@ -169,8 +169,25 @@ std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
 
 std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& frame,
                                                               const FrameRows& rows) const {
-    const PixelFrame tail{m_width, frame.height, lastImageRows(frame.height)};
-    return TolerantAlignment::between(tail, m_anchorRows->colors, frame, rows.colors);
+    return TolerantAlignment::between(lastImageRowStarts(frame.height), m_anchorRows->colors, frame,
+                                      rows.colors);
+}
+
+std::vector<const uint8_t*> Stitcher::lastImageRowStarts(int64_t rows) const {
+    // Every strip and the trailing edge hold whole rows.
+    std::vector<const uint8_t*> starts(static_cast<size_t>(std::min(rows, m_height)));
+    auto next = starts.rbegin();
+    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
+        for (auto end = static_cast<int64_t>(source.size()); end > 0 && next != starts.rend();
+             end -= rowBytes()) {
+            *next++ = source.data() + end - rowBytes();
+        }
+    };
+    takeFromEnd(m_trailingEdge);
+    for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && next != starts.rend(); ++strip) {
+        takeFromEnd(**strip);
+    }
+    return starts;
 }
 
 bool Stitcher::fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const {
@@ -221,18 +238,11 @@ std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {
 }
 
 std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
-    const int64_t wanted = std::min(rows, m_height) * rowBytes();
-    std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
-    int64_t missing = wanted;
-    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
-        const int64_t taken = std::min(missing, static_cast<int64_t>(source.size()));
-        missing -= taken;
-        std::memcpy(bytes.data() + missing, source.data() + source.size() - taken,
-                    static_cast<size_t>(taken));
-    };
-    takeFromEnd(m_trailingEdge);
-    for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && missing > 0; ++strip) {
-        takeFromEnd(**strip);
+    // Copied row by row into reserved memory: clearing it first would cost as much as the copy.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(std::min(rows, m_height) * rowBytes()));
+    for (const uint8_t* start : lastImageRowStarts(rows)) {
+        bytes.insert(bytes.end(), start, start + rowBytes());
     }
     return bytes;
 }

@@ -101,6 +101,8 @@ private:
     void growTrailingEdge(int64_t rows);
     /// The bytes of the last `rows` rows of the stitched image (fewer when the image is shorter).
     std::vector<uint8_t> lastImageRows(int64_t rows) const;
+    /// Where each of the last `rows` rows of the stitched image starts, without copying them.
+    std::vector<const uint8_t*> lastImageRowStarts(int64_t rows) const;
     /// Appends whole rows to the committed image and returns where they now lie.
     std::span<uint8_t> commitRows(const uint8_t* bytes, int64_t count);
     void retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const;

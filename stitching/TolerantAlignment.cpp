@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 
 namespace Ferrowind {
 
@@ -47,38 +48,41 @@ bool rowStays(const std::vector<uint32_t>& previous, const std::vector<uint32_t>
     return true;
 }
 
-/// The colour channels of sampled pixels of a band of rows, row by row: small enough to stay in cache
-/// while every candidate offset is compared.
+/// Sampled pixels of a band of rows, row by row, as words of the three colour channels (the fourth byte
+/// cleared): small enough to stay in cache while every candidate offset is compared.
 class SampledRows {
 public:
-    SampledRows(const PixelFrame& frame, int64_t firstRow, int64_t rows, const std::vector<int64_t>& columns)
-        : m_samples(static_cast<int64_t>(columns.size())),
-          m_channels(static_cast<size_t>(rows * m_samples * 3)) {
-        uint8_t* out = m_channels.data();
-        for (int64_t y = firstRow; y < firstRow + rows; ++y) {
-            const uint8_t* row = frame.bytes.data() + y * frame.width * 4;
+    SampledRows(std::span<const uint8_t* const> rowStarts, const std::vector<int64_t>& columns)
+        : m_samples(static_cast<int64_t>(columns.size())), m_words(rowStarts.size() * columns.size()) {
+        uint32_t* out = m_words.data();
+        for (const uint8_t* row : rowStarts) {
             for (const int64_t x : columns) {
-                *out++ = row[x * 4];
-                *out++ = row[x * 4 + 1];
-                *out++ = row[x * 4 + 2];
+                uint32_t word;
+                std::memcpy(&word, row + x * 4, sizeof word);
+                *out++ = word & 0xFFFFFF;
             }
         }
     }
 
-    int64_t rows() const { return static_cast<int64_t>(m_channels.size()) / (m_samples * 3); }
-    int64_t samples() const { return m_samples; }
-    const uint8_t* row(int64_t index) const { return m_channels.data() + index * m_samples * 3; }
+    int64_t rows() const { return static_cast<int64_t>(m_words.size()) / m_samples; }
+    const uint8_t* row(int64_t index) const {
+        return reinterpret_cast<const uint8_t*>(m_words.data() + index * m_samples);
+    }
 
-    /// Samples of the two rows that differ by more than the tolerance in any channel.
+    /// Samples of the two rows that differ by more than the tolerance in any channel. Byte by byte with
+    /// fixed steps, which the compiler turns into vector code.
     int64_t differingSamples(int64_t index, const SampledRows& other, int64_t otherIndex) const {
         const uint8_t* first = row(index);
         const uint8_t* second = other.row(otherIndex);
         int64_t differing = 0;
-        for (int64_t s = 0; s < m_samples * 3; s += 3) {
-            const bool differs = (std::abs(first[s] - second[s]) > levelTolerance) |
-                                 (std::abs(first[s + 1] - second[s + 1]) > levelTolerance) |
-                                 (std::abs(first[s + 2] - second[s + 2]) > levelTolerance);
-            differing += differs ? 1 : 0;
+        for (int64_t s = 0; s < m_samples * 4; s += 4) {
+            uint8_t differs = 0;
+            for (int64_t c = 0; c < 4; ++c) {
+                const uint8_t a = first[s + c];
+                const uint8_t b = second[s + c];
+                differs |= static_cast<uint8_t>((a > b ? a - b : b - a) > levelTolerance);
+            }
+            differing += differs;
         }
         return differing;
     }
@@ -94,7 +98,7 @@ public:
             std::array<int, 3> low{255, 255, 255};
             std::array<int, 3> high{0, 0, 0};
             const uint8_t* samples = row(y);
-            for (int64_t s = 0; s < m_samples * 3; s += 3) {
+            for (int64_t s = 0; s < m_samples * 4; s += 4) {
                 for (size_t c = 0; c < 3; ++c) {
                     low[c] = std::min<int>(low[c], samples[s + static_cast<int64_t>(c)]);
                     high[c] = std::max<int>(high[c], samples[s + static_cast<int64_t>(c)]);
@@ -114,9 +118,12 @@ public:
         std::vector<int32_t> sums(static_cast<size_t>(rows() * profileGroups), 0);
         for (int64_t y = 0; y < rows(); ++y) {
             const uint8_t* samples = row(y);
-            for (int64_t s = 0; s < m_samples; ++s) {
-                sums[static_cast<size_t>(y * profileGroups + s / perGroup)] +=
-                    samples[s * 3] + samples[s * 3 + 1] + samples[s * 3 + 2];
+            for (int64_t g = 0; g < profileGroups; ++g) {
+                int32_t sum = 0;
+                for (int64_t s = g * perGroup; s < std::min(m_samples, (g + 1) * perGroup); ++s) {
+                    sum += samples[s * 4] + samples[s * 4 + 1] + samples[s * 4 + 2];
+                }
+                sums[static_cast<size_t>(y * profileGroups + g)] = sum;
             }
         }
         std::vector<int32_t> steps(sums.size(), 0);
@@ -128,7 +135,7 @@ public:
 
 private:
     int64_t m_samples;
-    std::vector<uint8_t> m_channels;
+    std::vector<uint32_t> m_words;
 };
 
 struct Verification {
@@ -180,9 +187,14 @@ private:
             const int64_t overlap = m_rows - std::abs(offset);
             const int32_t* a = from.data() + std::max<int64_t>(offset, 0) * profileGroups;
             const int32_t* b = to.data() + std::max<int64_t>(-offset, 0) * profileGroups;
+            // Every other row is enough to rank offsets; a row's sum fits 32 bits with room to spare.
             int64_t cost = 0;
-            for (int64_t i = 0; i < overlap * profileGroups; ++i) {
-                cost += std::abs(a[i] - b[i]);
+            for (int64_t row = 0; row < overlap; row += 2) {
+                int32_t rowCost = 0;
+                for (int64_t g = 0; g < profileGroups; ++g) {
+                    rowCost += std::abs(a[row * profileGroups + g] - b[row * profileGroups + g]);
+                }
+                cost += rowCost;
             }
             costs[static_cast<size_t>(offset + shift)] = cost * 1024 / overlap;
         }
@@ -264,14 +276,14 @@ std::vector<int64_t> sampledColumns(int64_t width) {
 
 } // namespace
 
-std::optional<TolerantAlignment> TolerantAlignment::between(const PixelFrame& previous,
+std::optional<TolerantAlignment> TolerantAlignment::between(std::span<const uint8_t* const> previousRows,
                                                             const std::vector<uint32_t>& previousColors,
                                                             const PixelFrame& next,
                                                             const std::vector<uint32_t>& nextColors) {
     const int64_t height = next.height;
     if (previousColors.empty() || previousColors.size() != nextColors.size() ||
-        static_cast<int64_t>(nextColors.size()) != height * colorSamplesPerRow || previous.height != height ||
-        previous.width != next.width) {
+        static_cast<int64_t>(nextColors.size()) != height * colorSamplesPerRow ||
+        static_cast<int64_t>(previousRows.size()) != height) {
         return std::nullopt;
     }
 
@@ -296,8 +308,13 @@ std::optional<TolerantAlignment> TolerantAlignment::between(const PixelFrame& pr
     }
 
     const std::vector<int64_t> columns = sampledColumns(next.width);
-    const SampledRows previousBand(previous, top, band, columns);
-    const SampledRows nextBand(next, top, band, columns);
+    std::vector<const uint8_t*> nextRows(static_cast<size_t>(band));
+    for (int64_t y = 0; y < band; ++y) {
+        nextRows[static_cast<size_t>(y)] = next.bytes.data() + (top + y) * next.width * 4;
+    }
+    const SampledRows previousBand(previousRows.subspan(static_cast<size_t>(top), static_cast<size_t>(band)),
+                                   columns);
+    const SampledRows nextBand(nextRows, columns);
     const std::optional<Verification> found =
         BandAligner(previousBand, nextBand, top > 0, bottom > 0).decisive();
     if (!found) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Ferrowind {
@@ -21,12 +22,13 @@ struct TolerantAlignment {
 
     bool operator==(const TolerantAlignment&) const = default;
 
-    /// The alignment of `next` against `previous` (same size), or absent when no offset clearly beats every
+    /// The alignment of `next` against the previous frame, or absent when no offset clearly beats every
     /// rival, when the rows between the bars hold too little to tell, or for frames narrower than 32.
+    /// `previousRows` are where the previous frame's rows start (as many as `next` has, of its width).
     /// `previousColors` and `nextColors` are the frames' colour samples as the row signatures hold them;
-    /// fixed bars are found by them. Only the rows of `previous` between the bars are read, so it may be the
-    /// end of the stitched image rather than the last frame itself.
-    static std::optional<TolerantAlignment> between(const PixelFrame& previous,
+    /// fixed bars are found by them. Only the previous frame's rows between the bars are read, so they may
+    /// be the end of the stitched image rather than the last frame itself.
+    static std::optional<TolerantAlignment> between(std::span<const uint8_t* const> previousRows,
                                                     const std::vector<uint32_t>& previousColors,
                                                     const PixelFrame& next,
                                                     const std::vector<uint32_t>& nextColors);
