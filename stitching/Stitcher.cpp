@@ -16,6 +16,11 @@ int64_t trailingRowsFor(int64_t frameHeight, int64_t maximumTrailingRows) {
 /// Rows above a bottom bar that a shadow may darken although no frame showed it yet.
 constexpr int64_t possibleShadowRows = 16;
 
+/// The rows of a bar known so far (-1: none yet) and those that stayed in one more frame.
+int64_t fewestRows(int64_t known, int64_t seen) {
+    return known < 0 ? seen : std::min(known, seen);
+}
+
 bool rowsEqual(const uint8_t* first, const uint8_t* second, int64_t bytes) {
     return std::memcmp(first, second, static_cast<size_t>(bytes)) == 0;
 }
@@ -26,7 +31,7 @@ Stitcher::Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows)
     : m_partHeightLimit(std::clamp<int64_t>(partHeightLimit, 1, maximumPartHeight)),
       m_maximumTrailingRows(std::max<int64_t>(maximumTrailingRows, 2)) {}
 
-StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
+StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset) {
     if (frame.width < 1 || frame.height < 1) {
         return StitchUpdate::lostOverlap;
     }
@@ -63,19 +68,16 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     if (!offset) {
         offset = matchingCommittedTail(rows);
     }
+    // Featureless frames look alike wherever the content stands; only an expected distance moves them on.
+    const bool mayHaveMoved = offset == 0 && expectedOffset.value_or(0) > 0;
     std::optional<TolerantAlignment> tolerant;
-    if (!offset) {
-        tolerant = matchingTolerantly(frame, rows);
+    if (!offset || mayHaveMoved) {
+        tolerant = matchingTolerantly(frame, rows, expectedOffset);
+        if (!tolerant && mayHaveMoved) {
+            return refreshTrailingEdge(frame);
+        }
         if (tolerant && tolerant->offset > 0) {
-            // Bars stay for the whole capture, but a shadow over a plain background or content that stood
-            // still beside a bar can hide part of them in one frame: the widest seen so far holds. Below
-            // the content, a shadow not seen yet is allowed for, as those rows are held back until the end.
-            const int64_t bottomBar = frame.height - tolerant->contentBottom;
-            m_fixedRows.top = std::max(m_fixedRows.top, tolerant->contentTop);
-            m_fixedRows.bottom =
-                std::max(m_fixedRows.bottom, bottomBar > 0 ? bottomBar + possibleShadowRows : 0);
-            tolerant->contentTop = m_fixedRows.top;
-            tolerant->contentBottom = frame.height - m_fixedRows.bottom;
+            applyFixedRows(*tolerant, frame.height);
         }
         if (tolerant && !fitsTrailingZone(*tolerant, frame.height)) {
             tolerant.reset();
@@ -91,6 +93,12 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     }
     if (*offset == 0) {
         return refreshTrailingEdge(frame);
+    }
+    if (!tolerant && !rows.colors.empty()) {
+        // Bars short enough for the exact stages are learnt too, for frames that show nothing else later.
+        const auto [stillTop, stillBottom] = TolerantAlignment::stillRows(m_anchorRows->colors, rows.colors);
+        m_fixedRows.topBar = fewestRows(m_fixedRows.topBar, stillTop);
+        m_fixedRows.bottomBar = fewestRows(m_fixedRows.bottomBar, stillBottom);
     }
     return append(frame, std::move(rows), *offset, tolerant);
 }
@@ -167,10 +175,15 @@ std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
     return {strip->data() + strip->size() - count, static_cast<size_t>(count)};
 }
 
-std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& frame,
-                                                              const FrameRows& rows) const {
+std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& frame, const FrameRows& rows,
+                                                              std::optional<int64_t> expectedOffset) const {
+    std::optional<TolerantAlignment::Expectation> expectation;
+    if (expectedOffset) {
+        const int64_t topRows = std::max<int64_t>(m_fixedRows.topBar, 0) + m_fixedRows.topShadow;
+        expectation = TolerantAlignment::Expectation{*expectedOffset, topRows, heldBottomRows()};
+    }
     return TolerantAlignment::between(lastImageRowStarts(frame.height), m_anchorRows->colors, frame,
-                                      rows.colors);
+                                      rows.colors, expectation);
 }
 
 std::vector<const uint8_t*> Stitcher::lastImageRowStarts(int64_t rows) const {
@@ -188,6 +201,34 @@ std::vector<const uint8_t*> Stitcher::lastImageRowStarts(int64_t rows) const {
         takeFromEnd(**strip);
     }
     return starts;
+}
+
+void Stitcher::applyFixedRows(TolerantAlignment& alignment, int64_t frameHeight) {
+    // A bar stays in place in every frame, while content beside it stays only now and then: the fewest
+    // rows that stayed are the bar. Its shadow shows only over content that is not plain: the most rows
+    // seen darkened are the shadow. A frame that showed nothing teaches neither.
+    FixedRows& fixed = m_fixedRows;
+    if (!alignment.expected) {
+        const auto fewest = [](int64_t known, int64_t seen) {
+            return known < 0 ? seen : std::min(known, seen);
+        };
+        fixed.topBar = fewest(fixed.topBar, alignment.stillTop);
+        fixed.bottomBar = fewest(fixed.bottomBar, alignment.stillBottom);
+        fixed.topShadow = std::max(fixed.topShadow, alignment.contentTop - alignment.stillTop);
+        fixed.bottomShadow =
+            std::max(fixed.bottomShadow, frameHeight - alignment.contentBottom - alignment.stillBottom);
+    }
+    if (fixed.topBar >= 0) {
+        alignment.contentTop = fixed.topBar + fixed.topShadow;
+        alignment.contentBottom = frameHeight - heldBottomRows();
+    }
+}
+
+int64_t Stitcher::heldBottomRows() const {
+    // Below the content, a shadow not seen yet is allowed for, as those rows are held back until the end.
+    return m_fixedRows.bottomBar > 0
+               ? m_fixedRows.bottomBar + std::max(m_fixedRows.bottomShadow, possibleShadowRows)
+               : 0;
 }
 
 bool Stitcher::fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const {

@@ -55,7 +55,10 @@ public:
     /// `partHeightLimit` is clamped to 1 … 32768, `maximumTrailingRows` raised to at least 2.
     Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows);
 
-    StitchUpdate ingest(const PixelFrame& frame);
+    /// `expectedOffset`: how far the content moved since the last stitched frame, when the caller knows it
+    /// from elsewhere (the scroll events it posted). Used only where the frame's rows cannot tell: a blank
+    /// stretch, whose frames look alike wherever the content stands.
+    StitchUpdate ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset = std::nullopt);
 
     int64_t width() const { return m_width; }
     /// Rows of the stitched image so far.
@@ -95,7 +98,12 @@ private:
     std::optional<int64_t> matchingCommittedTail(const FrameRows& rows);
     /// The last resort: the frame against the end of the image with fixed bars set aside and a tolerance
     /// for small level differences.
-    std::optional<TolerantAlignment> matchingTolerantly(const PixelFrame& frame, const FrameRows& rows) const;
+    std::optional<TolerantAlignment> matchingTolerantly(const PixelFrame& frame, const FrameRows& rows,
+                                                        std::optional<int64_t> expectedOffset) const;
+    /// Learns the bars from an alignment and gives it the bars known for the whole capture.
+    void applyFixedRows(TolerantAlignment& alignment, int64_t frameHeight);
+    /// Rows at the bottom of every frame that a bar and its shadow may cover.
+    int64_t heldBottomRows() const;
     bool fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const;
     /// Moves the last rows of the committed strips into the trailing edge until it holds `rows` rows.
     void growTrailingEdge(int64_t rows);
@@ -118,10 +126,12 @@ private:
     std::vector<std::shared_ptr<std::vector<uint8_t>>> m_strips; // committed rows, shared by copies
     std::vector<uint8_t> m_trailingEdge;
     struct FixedRows {
-        int64_t top = 0;    ///< rows of a bar and its shadow at the top of every frame
-        int64_t bottom = 0; ///< the same at the bottom
+        int64_t topBar = -1; ///< rows of a bar at the top of every frame; -1 before any is known
+        int64_t topShadow = 0;
+        int64_t bottomBar = -1; ///< the same at the bottom
+        int64_t bottomShadow = 0;
     };
-    FixedRows m_fixedRows; // widest bars found by tolerant alignment so far
+    FixedRows m_fixedRows; // as tolerant alignment found them so far
     bool m_awaitingOverlap = false;
     bool m_hasAppended = false;
     int64_t m_partHeightLimit;

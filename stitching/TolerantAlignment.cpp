@@ -144,6 +144,7 @@ struct Verification {
     bool acceptable = false;
     int64_t leadingMismatches = 0;  // consecutive rows at the start of the overlap that do not match
     int64_t trailingMismatches = 0; // the same at its end
+    bool featureless = false;       // too few rows tell this offset from another
 };
 
 class BandAligner {
@@ -161,7 +162,8 @@ public:
         }
         std::stable_sort(verified.begin(), verified.end(),
                          [](const Verification& a, const Verification& b) { return a.score > b.score; });
-        if (verified.empty() || !verified.front().acceptable || verified.front().score < acceptedScore) {
+        if (verified.empty() || !verified.front().acceptable || verified.front().featureless ||
+            verified.front().score < acceptedScore) {
             return std::nullopt;
         }
         const int64_t rival = verified.size() > 1 ? verified[1].score : 0;
@@ -169,6 +171,18 @@ public:
             return std::nullopt;
         }
         return verified.front();
+    }
+
+    /// The offset the caller expects, when the rows match there but none of them could tell it from another.
+    std::optional<Verification> featurelessAt(int64_t offset) const {
+        if (offset < 1 || offset > maximumShift()) {
+            return std::nullopt;
+        }
+        const Verification verification = verify(offset);
+        if (!verification.featureless || !verification.acceptable) {
+            return std::nullopt;
+        }
+        return verification;
     }
 
 private:
@@ -246,11 +260,8 @@ private:
                 informativeMatches += match ? 1 : 0;
             }
         }
-        if (informative < minimumInformativeRows) {
-            result.acceptable = false;
-            return result;
-        }
-        result.score = informativeMatches * 1000 / informative;
+        result.featureless = informative < minimumInformativeRows;
+        result.score = result.featureless ? 0 : informativeMatches * 1000 / informative;
         return result;
     }
 
@@ -274,39 +285,16 @@ std::vector<int64_t> sampledColumns(int64_t width) {
     return columns;
 }
 
-} // namespace
-
-std::optional<TolerantAlignment> TolerantAlignment::between(std::span<const uint8_t* const> previousRows,
-                                                            const std::vector<uint32_t>& previousColors,
-                                                            const PixelFrame& next,
-                                                            const std::vector<uint32_t>& nextColors) {
+/// Aligns the rows between `top` rows and `bottom` rows of the view: by what they show or, with an expected
+/// offset, by that offset where they show nothing that could tell.
+std::optional<TolerantAlignment> alignBand(std::span<const uint8_t* const> previousRows,
+                                           const PixelFrame& next, int64_t top, int64_t bottom,
+                                           std::optional<int64_t> expectedOffset) {
     const int64_t height = next.height;
-    if (previousColors.empty() || previousColors.size() != nextColors.size() ||
-        static_cast<int64_t>(nextColors.size()) != height * colorSamplesPerRow ||
-        static_cast<int64_t>(previousRows.size()) != height) {
-        return std::nullopt;
-    }
-
-    // Rows that stayed in place, from each end. A bar is at most two fifths of the view; beyond that the
-    // rows are simply left out of the comparison.
-    int64_t top = 0;
-    while (top < height && rowStays(previousColors, nextColors, top)) {
-        ++top;
-    }
-    if (top == height) {
-        return TolerantAlignment{0, 0, height};
-    }
-    int64_t bottom = 0;
-    while (rowStays(previousColors, nextColors, height - 1 - bottom)) {
-        ++bottom;
-    }
-    top = std::min(top, height * 2 / 5);
-    bottom = std::min(bottom, height * 2 / 5);
     const int64_t band = height - top - bottom;
     if (band < minimumBandRows) {
         return std::nullopt;
     }
-
     const std::vector<int64_t> columns = sampledColumns(next.width);
     std::vector<const uint8_t*> nextRows(static_cast<size_t>(band));
     for (int64_t y = 0; y < band; ++y) {
@@ -315,17 +303,75 @@ std::optional<TolerantAlignment> TolerantAlignment::between(std::span<const uint
     const SampledRows previousBand(previousRows.subspan(static_cast<size_t>(top), static_cast<size_t>(band)),
                                    columns);
     const SampledRows nextBand(nextRows, columns);
+    const BandAligner aligner(previousBand, nextBand, top > 0, bottom > 0);
     const std::optional<Verification> found =
-        BandAligner(previousBand, nextBand, top > 0, bottom > 0).decisive();
+        expectedOffset ? aligner.featurelessAt(*expectedOffset) : aligner.decisive();
     if (!found) {
         return std::nullopt;
     }
-    if (found->offset <= 0) {
-        return TolerantAlignment{found->offset, top, height - bottom};
+    TolerantAlignment alignment{found->offset, top, height - bottom, top, bottom, expectedOffset.has_value()};
+    if (found->offset > 0) {
+        // Rows next to a bar that match at no offset are its shadow over the content.
+        alignment.contentTop += found->leadingMismatches;
+        alignment.contentBottom -= found->trailingMismatches;
     }
-    // Rows next to a bar that match at no offset are its shadow over the content.
-    return TolerantAlignment{found->offset, top + found->leadingMismatches,
-                             height - bottom - found->trailingMismatches};
+    return alignment;
+}
+
+} // namespace
+
+std::pair<int64_t, int64_t> TolerantAlignment::stillRows(const std::vector<uint32_t>& previousColors,
+                                                         const std::vector<uint32_t>& nextColors) {
+    // From each end. A bar is at most two fifths of the view; beyond that the rows are simply left out of
+    // the comparison. All rows staying is told by the top count alone.
+    const auto height = static_cast<int64_t>(nextColors.size()) / colorSamplesPerRow;
+    if (previousColors.size() != nextColors.size()) {
+        return {0, 0};
+    }
+    int64_t top = 0;
+    while (top < height && rowStays(previousColors, nextColors, top)) {
+        ++top;
+    }
+    if (top == height) {
+        return {height, 0};
+    }
+    int64_t bottom = 0;
+    while (rowStays(previousColors, nextColors, height - 1 - bottom)) {
+        ++bottom;
+    }
+    return {std::min(top, height * 2 / 5), std::min(bottom, height * 2 / 5)};
+}
+
+std::optional<TolerantAlignment> TolerantAlignment::between(std::span<const uint8_t* const> previousRows,
+                                                            const std::vector<uint32_t>& previousColors,
+                                                            const PixelFrame& next,
+                                                            const std::vector<uint32_t>& nextColors,
+                                                            const std::optional<Expectation>& expected) {
+    const int64_t height = next.height;
+    if (previousColors.empty() || previousColors.size() != nextColors.size() ||
+        static_cast<int64_t>(nextColors.size()) != height * colorSamplesPerRow ||
+        static_cast<int64_t>(previousRows.size()) != height) {
+        return std::nullopt;
+    }
+
+    const auto [top, bottom] = stillRows(previousColors, nextColors);
+    if (top < height) {
+        if (const auto alignment = alignBand(previousRows, next, top, bottom, std::nullopt)) {
+            return alignment;
+        }
+    } else if (!expected) {
+        return TolerantAlignment{0, 0, height, height, 0};
+    }
+    if (!expected) {
+        return std::nullopt;
+    }
+    // Nothing tells the distance, but the caller knows it. Rows that merely stayed in place are no bar
+    // here: the whole view between the bars known so far must agree with it and show nothing.
+    if (const auto alignment =
+            alignBand(previousRows, next, expected->fixedTop, expected->fixedBottom, expected->offset)) {
+        return alignment;
+    }
+    return top == height ? std::optional(TolerantAlignment{0, 0, height, height, 0}) : std::nullopt;
 }
 
 } // namespace Ferrowind

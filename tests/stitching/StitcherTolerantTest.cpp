@@ -143,3 +143,84 @@ TEST(StitcherTolerantTest, WhatCannotBeToldApartIsNotGuessed) {
 }
 
 } // namespace
+
+namespace {
+
+/// A page with a tall empty region between two halves of text.
+PixelFrame pageWithBlankStretch(int64_t width, int64_t blankRows) {
+    const PixelFrame text = makePage(width, 1600, 53);
+    PixelFrame page = makeBlankPage(width, 1600 + blankRows);
+    std::copy(text.bytes.begin(), text.bytes.begin() + 800 * width * 4, page.bytes.begin());
+    std::copy(text.bytes.begin() + 800 * width * 4, text.bytes.end(),
+              page.bytes.begin() + (800 + blankRows) * width * 4);
+    return page;
+}
+
+TEST(StitcherTolerantTest, BlankStretchesFollowTheExpectedDistance) {
+    // As the frame sink would keep it: the distance of the scroll events whose frames have arrived, less
+    // what was appended since. A frame from before a scroll took effect comes without that scroll's
+    // distance: a blank frame cannot show whether it moved.
+    struct Case {
+        const char* name;
+        int64_t blankRows;
+        ViewTraits traits;
+        int64_t step;
+    };
+    const Case cases[] = {
+        {"shorter than the view", 240, {0, 0, 0, 0}, 40},
+        {"several views tall", 1000, {0, 0, 0, 0}, 80},
+        {"under bars, noisy", 1000, {70, 50, 0, 2}, 60},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollingView view(pageWithBlankStretch(480, c.blankRows), 400, c.traits);
+        Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+        ASSERT_EQ(stitcher.ingest(view.frameAt(0, 0)), StitchUpdate::started);
+        int64_t expected = 0;
+        uint32_t capture = 0;
+        const auto deliver = [&](int64_t top) {
+            const int64_t before = stitcher.height();
+            const StitchUpdate update = stitcher.ingest(view.frameAt(top, ++capture), expected);
+            EXPECT_NE(update, StitchUpdate::lostOverlap) << "at top " << top;
+            expected -= stitcher.height() - before;
+        };
+        int64_t top = 0;
+        for (int64_t scrolls = 0; top + c.step <= view.lastTop(); ++scrolls) {
+            if (scrolls % 3 == 0) {
+                deliver(top); // a frame from before the scroll
+            }
+            top += c.step;
+            expected += c.step;
+            deliver(top);
+        }
+        EXPECT_EQ(expected, 0);
+        EXPECT_TRUE(nearlyEqual(*stitcher.image(), view.expectedImage(top), c.traits.noise));
+    }
+}
+
+TEST(StitcherTolerantTest, WithoutAnExpectedDistanceABlankStretchIsReportedNotGuessed) {
+    const ScrollingView view(pageWithBlankStretch(480, 1000), 400, {});
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    bool lost = false;
+    int64_t top = 0;
+    for (; top <= view.lastTop(); top += 80) {
+        lost = stitcher.ingest(view.frameAt(top)) == StitchUpdate::lostOverlap || lost;
+    }
+    EXPECT_TRUE(lost);
+    // What was stitched is the page as far as it could be followed, not a page with rows left out.
+    const PixelFrame image = *stitcher.image();
+    EXPECT_LT(image.height, view.page().height);
+    EXPECT_TRUE(image == cutFrame(view.page(), 0, image.height));
+}
+
+TEST(StitcherTolerantTest, AnExpectedDistanceNeverOverridesContent) {
+    const ScrollingView view(makePage(480, 3000, 59), 400, {0, 0, 0, 1});
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    ASSERT_EQ(stitcher.ingest(view.frameAt(0, 1)), StitchUpdate::started);
+    EXPECT_EQ(stitcher.ingest(view.frameAt(0, 2), 90), StitchUpdate::unchanged);
+    EXPECT_EQ(stitcher.ingest(view.frameAt(50, 3), 90), StitchUpdate::appended);
+    EXPECT_EQ(stitcher.height(), 450);
+    EXPECT_TRUE(nearlyEqual(*stitcher.image(), view.expectedImage(50), 1));
+}
+
+} // namespace

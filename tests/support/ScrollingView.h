@@ -20,6 +20,7 @@ class ScrollingView {
 public:
     ScrollingView(PixelFrame page, int64_t frameHeight, ViewTraits traits);
 
+    const PixelFrame& page() const { return m_page; }
     int64_t frameHeight() const { return m_frameHeight; }
     /// Page rows shown between the bars.
     int64_t contentRows() const { return m_frameHeight - m_traits.headerRows - m_traits.footerRows; }

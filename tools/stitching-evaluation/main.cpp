@@ -308,6 +308,8 @@ struct Scenario {
     PixelFrame expected;
     int noise = 0;
     int64_t partHeightLimit = Stitcher::maximumPartHeight;
+    /// Each frame comes with the distance scrolled since the last appended frame, as Auto-scroll knows it.
+    bool knownDistance = false;
 };
 
 enum class Outcome { exact, reported, silent };
@@ -323,13 +325,22 @@ Result run(const Scenario& scenario) {
     std::vector<PixelFrame> parts;
     bool reported = false;
     uint64_t capture = 0;
+    int64_t distance = 0; // scrolled and not yet appended
+    int64_t lastPosition = scenario.positions.front();
     for (const int64_t position : scenario.positions) {
         PixelFrame frame = scenario.frameAt(position);
         if (scenario.noise > 0) {
             addNoise(frame, scenario.noise, ++capture);
         }
+        distance += std::abs(position - lastPosition);
+        lastPosition = position;
         const PixelFrame oriented = *Ferrowind::oriented(scenario.direction, frame, false);
-        StitchUpdate update = stitcher.ingest(oriented);
+        const int64_t heightBefore = stitcher.height();
+        StitchUpdate update =
+            stitcher.ingest(oriented, scenario.knownDistance ? std::optional(distance) : std::nullopt);
+        if (update == StitchUpdate::appended) {
+            distance -= stitcher.height() - heightBefore;
+        }
         if (update == StitchUpdate::reachedLimit) {
             Stitcher next = stitcher;
             std::optional<PixelFrame> part = next.splitPart();
@@ -450,7 +461,8 @@ std::vector<Scenario> scenariosFor(const QString& text, int document) {
             [sheet](int64_t left) { return sheet.frameAt(left); }, sheet.expected(0, sheet.lastLeft()));
     }
 
-    // A tall empty region between two halves of the page, scrolled by even steps as Auto-scroll does.
+    // A tall empty region between two halves of the page, scrolled by even steps as Auto-scroll does,
+    // once with and once without the distance Auto-scroll expects.
     for (const int stretch : {frameHeight * 3 / 5, frameHeight * 5 / 2}) {
         const int64_t half = std::min<int64_t>(page.height / 2, 900);
         QImage empty(width, stretch, QImage::Format_RGBX8888);
@@ -459,6 +471,11 @@ std::vector<Scenario> scenariosFor(const QString& text, int document) {
         const PixelFrame stretched = stacked({rowsOf(page, 0, half), blank, rowsOf(page, half, page.height)});
         vertical("blankStretch", "blank of " + std::to_string(stretch) + " rows", ScrollDirection::down,
                  {stretched, frameHeight, bar(0, true), bar(0, false)}, stretch > frameHeight ? 80 : 40);
+        vertical("blankKnownStep", "blank of " + std::to_string(stretch) + " rows under bars",
+                 document % 2 == 0 ? ScrollDirection::down : ScrollDirection::up,
+                 {stretched, frameHeight, bar(barRows / 2, true), bar(0, false)},
+                 stretch > frameHeight ? 80 : 40);
+        scenarios.back().knownDistance = true;
     }
 
     vertical("noise", "one level down", ScrollDirection::down,
