@@ -1,9 +1,11 @@
 // Speed of the stitching hot path against the cost of simply copying a frame.
 #include <stitching/Stitcher.h>
+#include <support/ScrollingView.h>
 #include <support/SyntheticPage.h>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <malloc.h>
 #include <vector>
@@ -45,10 +47,12 @@ void BM_RowSignatures(benchmark::State& state, int64_t width, int64_t height) {
 
 /// One frame scrolled by 60 rows appended to a stitcher that holds the previous ones. As in a capture,
 /// the frame has just been written (by the channel-reordering copy), so it is in cache: it is copied into
-/// place outside the timing. The stitcher starts over every 300 frames; the allocator is set to keep the
-/// memory it freed, so the figure is the stitching work rather than the kernel's first touch of new pages.
+/// place outside the timing. The stitcher starts over every 300 frames, or before the image would pass the
+/// byte limit of a part, so that every frame is appended; the allocator is set to keep the memory it freed,
+/// so the figure is the stitching work rather than the kernel's first touch of new pages.
 void BM_StitcherIngest(benchmark::State& state, int64_t width, int64_t height) {
-    constexpr int64_t framesPerCapture = 300;
+    const int64_t framesPerCapture =
+        std::min<int64_t>(300, (Stitcher::maximumBytes / (width * 4) - height) / scrollStep + 1);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     const PixelFrame page = makePage(width, height + scrollStep * (framesPerCapture - 1), 3);
@@ -73,6 +77,41 @@ void BM_StitcherIngest(benchmark::State& state, int64_t width, int64_t height) {
     }
 }
 
+/// Frames that only the tolerant stage aligns: a view with a header, a footer and two levels of noise,
+/// scrolled by `scrollStep` rows; each is stitched onto the previous one.
+void BM_StitcherIngestBarsAndNoise(benchmark::State& state) {
+    constexpr int64_t frames = 40;
+    const ScrollingView view(makePage(1920, 1080 + scrollStep * frames, 3), 1080, {90, 90, 6, 2});
+    std::vector<PixelFrame> views;
+    for (int64_t i = 0; i < frames; ++i) {
+        views.push_back(view.frameAt(i * scrollStep, static_cast<uint32_t>(i)));
+    }
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    int64_t next = frames;
+    for (auto _ : state) {
+        if (next == frames) {
+            state.PauseTiming();
+            stitcher = Stitcher(Stitcher::maximumPartHeight, 256);
+            stitcher.ingest(views[0]);
+            next = 1;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(stitcher.ingest(views[static_cast<size_t>(next++)]));
+    }
+}
+
+/// A frame that aligns with nothing (the view switched to other content): every stage tries and fails.
+void BM_StitcherIngestUnrelated(benchmark::State& state) {
+    const PixelFrame page = makePage(1920, 3000, 3);
+    const PixelFrame unrelated = cutFrame(makePage(1920, 3000, 99), 0, 1080);
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    stitcher.ingest(cutFrame(page, 0, 1080));
+    stitcher.ingest(cutFrame(page, 60, 1080));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(stitcher.ingest(unrelated));
+    }
+}
+
 /// A whole capture: 300 frames of a 1920-wide page, then the finished image.
 void BM_StitcherCapture300Frames(benchmark::State& state) {
     const auto frames = scrolledFrames(1920, 1080, 300);
@@ -93,6 +132,12 @@ BENCHMARK_CAPTURE(BM_RowSignatures, 1920x1080, 1920, 1080)->Name("BM_RowSignatur
 BENCHMARK_CAPTURE(BM_FrameMemcpy, 800x600, 800, 600)->Name("BM_FrameMemcpy_800x600");
 BENCHMARK_CAPTURE(BM_StitcherIngest, 800x600, 800, 600)->Name("BM_StitcherIngest_800x600");
 BENCHMARK_CAPTURE(BM_RowSignatures, 800x600, 800, 600)->Name("BM_RowSignatures_800x600");
+BENCHMARK(BM_StitcherIngestBarsAndNoise)
+    ->Name("BM_StitcherIngestBarsAndNoise_1920x1080")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StitcherIngestUnrelated)
+    ->Name("BM_StitcherIngestUnrelated_1920x1080")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StitcherCapture300Frames)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

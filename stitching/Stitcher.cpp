@@ -13,6 +13,14 @@ int64_t trailingRowsFor(int64_t frameHeight, int64_t maximumTrailingRows) {
     return std::min({maximumTrailingRows, frameHeight, std::max<int64_t>(2, (frameHeight + 2) / 3)});
 }
 
+/// Rows above a bottom bar that a shadow may darken although no frame showed it yet.
+constexpr int64_t possibleShadowRows = 16;
+
+/// The rows of a bar known so far (-1: none yet) and those that stayed in one more frame.
+int64_t fewestRows(int64_t known, int64_t seen) {
+    return known < 0 ? seen : std::min(known, seen);
+}
+
 bool rowsEqual(const uint8_t* first, const uint8_t* second, int64_t bytes) {
     return std::memcmp(first, second, static_cast<size_t>(bytes)) == 0;
 }
@@ -23,7 +31,7 @@ Stitcher::Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows)
     : m_partHeightLimit(std::clamp<int64_t>(partHeightLimit, 1, maximumPartHeight)),
       m_maximumTrailingRows(std::max<int64_t>(maximumTrailingRows, 2)) {}
 
-StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
+StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset) {
     if (frame.width < 1 || frame.height < 1) {
         return StitchUpdate::lostOverlap;
     }
@@ -60,6 +68,22 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     if (!offset) {
         offset = matchingCommittedTail(rows);
     }
+    // Featureless frames look alike wherever the content stands; only an expected distance moves them on.
+    const bool mayHaveMoved = offset == 0 && expectedOffset.value_or(0) > 0;
+    std::optional<TolerantAlignment> tolerant;
+    if (!offset || mayHaveMoved) {
+        tolerant = matchingTolerantly(frame, rows, expectedOffset);
+        if (!tolerant && mayHaveMoved) {
+            return refreshTrailingEdge(frame);
+        }
+        if (tolerant && tolerant->offset > 0) {
+            applyFixedRows(*tolerant, frame.height);
+        }
+        if (tolerant && !fitsTrailingZone(*tolerant, frame.height)) {
+            tolerant.reset();
+        }
+        offset = tolerant ? std::optional(tolerant->offset) : std::nullopt;
+    }
     if (!offset) {
         m_awaitingOverlap = true;
         return StitchUpdate::lostOverlap;
@@ -70,7 +94,13 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame) {
     if (*offset == 0) {
         return refreshTrailingEdge(frame);
     }
-    return append(frame, std::move(rows), *offset);
+    if (!tolerant && !rows.colors.empty()) {
+        // Bars short enough for the exact stages are learnt too, for frames that show nothing else later.
+        const auto [stillTop, stillBottom] = TolerantAlignment::stillRows(m_anchorRows->colors, rows.colors);
+        m_fixedRows.topBar = fewestRows(m_fixedRows.topBar, stillTop);
+        m_fixedRows.bottomBar = fewestRows(m_fixedRows.bottomBar, stillBottom);
+    }
+    return append(frame, std::move(rows), *offset, tolerant);
 }
 
 StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
@@ -91,10 +121,15 @@ StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
     return StitchUpdate::unchanged;
 }
 
-StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset) {
+StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset,
+                              const std::optional<TolerantAlignment>& bars) {
     const int64_t newHeight = m_height + offset;
     if (newHeight > std::max(m_partHeightLimit, frame.height) || newHeight * rowBytes() > maximumBytes) {
         return StitchUpdate::reachedLimit;
+    }
+    if (bars) {
+        // A bottom bar and its shadow stay in the trailing edge, so that they end the image once.
+        growTrailingEdge(frame.height - bars->contentBottom);
     }
 
     // The k new rows end where the frame's own trailing zone begins; their first rows show what the old
@@ -104,7 +139,18 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
     const int64_t stripStart = stripEnd - offset * rowBytes();
     assert(stripStart >= 0); // offsets never exceed the frame height less a third of it
     const std::span<uint8_t> strip = commitRows(frame.bytes.data() + stripStart, stripEnd - stripStart);
-    retainStableMargins(strip, rowBytes());
+    if (bars) {
+        // Where a top bar covers the first new rows, the old trailing edge still shows them.
+        const int64_t covered = std::clamp<int64_t>(bars->contentTop - stripStart / rowBytes(), 0, offset);
+        std::memcpy(strip.data(), m_trailingEdge.data(), static_cast<size_t>(covered * rowBytes()));
+        // Only the old trailing edge's rows above the bottom bar pair with new rows of the same content.
+        const int64_t pairedRows = bars->contentBottom - frame.height + trailingBytes / rowBytes();
+        retainStableMargins(
+            strip.first(static_cast<size_t>(std::clamp<int64_t>(pairedRows, 0, offset) * rowBytes())),
+            rowBytes());
+    } else {
+        retainStableMargins(strip, rowBytes());
+    }
     m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
 
     m_height = newHeight;
@@ -129,6 +175,98 @@ std::span<uint8_t> Stitcher::commitRows(const uint8_t* bytes, int64_t count) {
     return {strip->data() + strip->size() - count, static_cast<size_t>(count)};
 }
 
+std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& frame, const FrameRows& rows,
+                                                              std::optional<int64_t> expectedOffset) const {
+    std::optional<TolerantAlignment::Expectation> expectation;
+    if (expectedOffset) {
+        const int64_t topRows = std::max<int64_t>(m_fixedRows.topBar, 0) + m_fixedRows.topShadow;
+        expectation = TolerantAlignment::Expectation{*expectedOffset, topRows, heldBottomRows()};
+    }
+    return TolerantAlignment::between(lastImageRowStarts(frame.height), m_anchorRows->colors, frame,
+                                      rows.colors, expectation);
+}
+
+std::vector<const uint8_t*> Stitcher::lastImageRowStarts(int64_t rows) const {
+    // Every strip and the trailing edge hold whole rows.
+    std::vector<const uint8_t*> starts(static_cast<size_t>(std::min(rows, m_height)));
+    auto next = starts.rbegin();
+    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
+        for (auto end = static_cast<int64_t>(source.size()); end > 0 && next != starts.rend();
+             end -= rowBytes()) {
+            *next++ = source.data() + end - rowBytes();
+        }
+    };
+    takeFromEnd(m_trailingEdge);
+    for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && next != starts.rend(); ++strip) {
+        takeFromEnd(**strip);
+    }
+    return starts;
+}
+
+void Stitcher::applyFixedRows(TolerantAlignment& alignment, int64_t frameHeight) {
+    // A bar stays in place in every frame, while content beside it stays only now and then: the fewest
+    // rows that stayed are the bar. Its shadow shows only over content that is not plain: the most rows
+    // seen darkened are the shadow. A frame that showed nothing teaches neither.
+    FixedRows& fixed = m_fixedRows;
+    if (!alignment.expected) {
+        const auto fewest = [](int64_t known, int64_t seen) {
+            return known < 0 ? seen : std::min(known, seen);
+        };
+        fixed.topBar = fewest(fixed.topBar, alignment.stillTop);
+        fixed.bottomBar = fewest(fixed.bottomBar, alignment.stillBottom);
+        fixed.topShadow = std::max(fixed.topShadow, alignment.contentTop - alignment.stillTop);
+        fixed.bottomShadow =
+            std::max(fixed.bottomShadow, frameHeight - alignment.contentBottom - alignment.stillBottom);
+    }
+    if (fixed.topBar >= 0) {
+        alignment.contentTop = fixed.topBar + fixed.topShadow;
+        alignment.contentBottom = frameHeight - heldBottomRows();
+    }
+}
+
+int64_t Stitcher::heldBottomRows() const {
+    // Below the content, a shadow not seen yet is allowed for, as those rows are held back until the end.
+    return m_fixedRows.bottomBar > 0
+               ? m_fixedRows.bottomBar + std::max(m_fixedRows.bottomShadow, possibleShadowRows)
+               : 0;
+}
+
+bool Stitcher::fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const {
+    // New rows come from above the trailing edge, which must then hold the whole bottom bar; and what a
+    // top bar covers must be in the old trailing edge.
+    const int64_t trailingRows =
+        std::max(static_cast<int64_t>(m_trailingEdge.size()) / rowBytes(), frameHeight - bars.contentBottom);
+    const int64_t stripStart = frameHeight - trailingRows - bars.offset;
+    return stripStart >= 0 && bars.contentTop - stripStart <= trailingRows;
+}
+
+void Stitcher::growTrailingEdge(int64_t rows) {
+    int64_t extraBytes = rows * rowBytes() - static_cast<int64_t>(m_trailingEdge.size());
+    if (extraBytes <= 0) {
+        return;
+    }
+    // The image keeps its rows: the last ones move from the committed strips into the trailing edge.
+    std::vector<uint8_t> edge = lastImageRows(rows);
+    while (extraBytes > 0) {
+        std::shared_ptr<std::vector<uint8_t>>& strip = m_strips.back();
+        const auto size = static_cast<int64_t>(strip->size());
+        if (size <= extraBytes && m_strips.size() > 1) {
+            extraBytes -= size;
+            m_strips.pop_back();
+            continue;
+        }
+        const auto kept = static_cast<size_t>(std::max<int64_t>(size - extraBytes, 0));
+        if (strip.use_count() > 1) {
+            strip = std::make_shared<std::vector<uint8_t>>(strip->begin(), strip->begin() + kept);
+        } else {
+            strip->resize(kept);
+        }
+        extraBytes = 0;
+    }
+    m_trailingEdge = std::move(edge);
+    m_committedTailRows.reset();
+}
+
 std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {
     if (!m_hasAppended) {
         return std::nullopt;
@@ -141,18 +279,11 @@ std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {
 }
 
 std::vector<uint8_t> Stitcher::lastImageRows(int64_t rows) const {
-    const int64_t wanted = std::min(rows, m_height) * rowBytes();
-    std::vector<uint8_t> bytes(static_cast<size_t>(wanted));
-    int64_t missing = wanted;
-    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
-        const int64_t taken = std::min(missing, static_cast<int64_t>(source.size()));
-        missing -= taken;
-        std::memcpy(bytes.data() + missing, source.data() + source.size() - taken,
-                    static_cast<size_t>(taken));
-    };
-    takeFromEnd(m_trailingEdge);
-    for (auto strip = m_strips.rbegin(); strip != m_strips.rend() && missing > 0; ++strip) {
-        takeFromEnd(**strip);
+    // Copied row by row into reserved memory: clearing it first would cost as much as the copy.
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(std::min(rows, m_height) * rowBytes()));
+    for (const uint8_t* start : lastImageRowStarts(rows)) {
+        bytes.insert(bytes.end(), start, start + rowBytes());
     }
     return bytes;
 }

@@ -3,6 +3,7 @@
 #include <stitching/OffsetVotes.h>
 #include <stitching/PixelFrame.h>
 #include <stitching/StitchUpdate.h>
+#include <stitching/TolerantAlignment.h>
 
 #include <array>
 #include <cstdint>
@@ -54,7 +55,10 @@ public:
     /// `partHeightLimit` is clamped to 1 … 32768, `maximumTrailingRows` raised to at least 2.
     Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows);
 
-    StitchUpdate ingest(const PixelFrame& frame);
+    /// `expectedOffset`: how far the content moved since the last stitched frame, when the caller knows it
+    /// from elsewhere (the scroll events it posted). Used only where the frame's rows cannot tell: a blank
+    /// stretch, whose frames look alike wherever the content stands.
+    StitchUpdate ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset = std::nullopt);
 
     int64_t width() const { return m_width; }
     /// Rows of the stitched image so far.
@@ -92,13 +96,27 @@ public:
 private:
     static std::optional<int64_t> offsetBetween(const FrameRows& from, const FrameRows& to);
     std::optional<int64_t> matchingCommittedTail(const FrameRows& rows);
+    /// The last resort: the frame against the end of the image with fixed bars set aside and a tolerance
+    /// for small level differences.
+    std::optional<TolerantAlignment> matchingTolerantly(const PixelFrame& frame, const FrameRows& rows,
+                                                        std::optional<int64_t> expectedOffset) const;
+    /// Learns the bars from an alignment and gives it the bars known for the whole capture.
+    void applyFixedRows(TolerantAlignment& alignment, int64_t frameHeight);
+    /// Rows at the bottom of every frame that a bar and its shadow may cover.
+    int64_t heldBottomRows() const;
+    bool fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const;
+    /// Moves the last rows of the committed strips into the trailing edge until it holds `rows` rows.
+    void growTrailingEdge(int64_t rows);
     /// The bytes of the last `rows` rows of the stitched image (fewer when the image is shorter).
     std::vector<uint8_t> lastImageRows(int64_t rows) const;
+    /// Where each of the last `rows` rows of the stitched image starts, without copying them.
+    std::vector<const uint8_t*> lastImageRowStarts(int64_t rows) const;
     /// Appends whole rows to the committed image and returns where they now lie.
     std::span<uint8_t> commitRows(const uint8_t* bytes, int64_t count);
     void retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const;
     StitchUpdate refreshTrailingEdge(const PixelFrame& frame);
-    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset);
+    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset,
+                        const std::optional<TolerantAlignment>& bars);
     int64_t rowBytes() const { return m_width * 4; }
 
     int64_t m_width = 0;
@@ -107,6 +125,13 @@ private:
     std::optional<FrameRows> m_committedTailRows;
     std::vector<std::shared_ptr<std::vector<uint8_t>>> m_strips; // committed rows, shared by copies
     std::vector<uint8_t> m_trailingEdge;
+    struct FixedRows {
+        int64_t topBar = -1; ///< rows of a bar at the top of every frame; -1 before any is known
+        int64_t topShadow = 0;
+        int64_t bottomBar = -1; ///< the same at the bottom
+        int64_t bottomShadow = 0;
+    };
+    FixedRows m_fixedRows; // as tolerant alignment found them so far
     bool m_awaitingOverlap = false;
     bool m_hasAppended = false;
     int64_t m_partHeightLimit;

@@ -1,6 +1,7 @@
 #include <capture/FrameSink.h>
 #include <capture/PixelTransforms.h>
 #include <support/CaptureTestSupport.h>
+#include <support/ScrollingView.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>
@@ -256,6 +257,38 @@ TEST_F(FrameSinkTest, SidewaysCapturesAreRestoredToTheirOrientation) {
         const QImage image = *screenshot->parts[0].loadImage();
         EXPECT_EQ(image.width(), 510);
         EXPECT_EQ(image, imageOf(*c.turn(cutFrame(tall, 0, 510))));
+    }
+}
+
+TEST_F(FrameSinkTest, FixedBarsAndFrozenColumnsAppearOnceInEveryDirection) {
+    // Each view is described as the stitcher sees it after orientation; the frames the sink receives are
+    // turned back into the capture's own orientation. A frozen leading column of a sideways capture is a
+    // fixed bar after the turn: at the top when scrolling right, at the bottom when scrolling left.
+    struct Case {
+        const char* name;
+        ScrollDirection direction;
+        ViewTraits traits; // in the stitcher's orientation
+    };
+    const Case cases[] = {
+        {"toolbar and status bar, down", ScrollDirection::down, {70, 50, 4, 0}},
+        {"toolbar and status bar, up", ScrollDirection::up, {50, 70, 4, 0}},
+        {"frozen columns, right", ScrollDirection::right, {90, 0, 0, 0}},
+        {"frozen columns, left", ScrollDirection::left, {0, 90, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollingView view(makePage(frameWidth, 1200, 9), 300, c.traits);
+        makeSink(c.direction);
+        int64_t top = 0;
+        for (const int64_t step : {0, 37, 61, 0, 45, 80, 12, 70, 55}) {
+            top += step;
+            deliver(*oriented(c.direction, view.frameAt(top), true));
+        }
+        const auto screenshot = m_sink->snapshot().get();
+        ASSERT_TRUE(screenshot.has_value());
+        ASSERT_EQ(screenshot->parts.size(), 1U);
+        EXPECT_EQ(*screenshot->parts[0].loadImage(),
+                  imageOf(*oriented(c.direction, view.expectedImage(top), true)));
     }
 }
 
