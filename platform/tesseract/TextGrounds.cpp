@@ -34,6 +34,22 @@ struct Rgb {
     int red = 0, green = 0, blue = 0;
 };
 
+/// Calls `f(x, y)` for the pixels left, right, above and below (x, y) that lie inside the image.
+template <typename F> void forEachNeighbour(int x, int y, int width, int height, F&& f) {
+    if (x > 0) {
+        f(x - 1, y);
+    }
+    if (x + 1 < width) {
+        f(x + 1, y);
+    }
+    if (y > 0) {
+        f(x, y - 1);
+    }
+    if (y + 1 < height) {
+        f(x, y + 1);
+    }
+}
+
 Rgb rgbOf(QRgb pixel) {
     return {qRed(pixel), qGreen(pixel), qBlue(pixel)};
 }
@@ -107,14 +123,7 @@ Grounds groundsOf(const QImage& image, int scale) {
                         region.push_back(int32_t(index));
                     }
                 };
-                if (px > 0)
-                    visit(px - 1, py);
-                if (px + 1 < width)
-                    visit(px + 1, py);
-                if (py > 0)
-                    visit(px, py - 1);
-                if (py + 1 < height)
-                    visit(px, py + 1);
+                forEachNeighbour(px, py, width, height, visit);
             }
             const int boxWidth = right - left + 1, boxHeight = bottom - top + 1;
             const double area = double(region.size());
@@ -167,14 +176,7 @@ Nearest nearestGrounds(const Grounds& grounds, int reach) {
                     following.push_back(int32_t(neighbour));
                 }
             };
-            if (x > 0)
-                spread(x - 1, y);
-            if (x + 1 < width)
-                spread(x + 1, y);
-            if (y > 0)
-                spread(x, y - 1);
-            if (y + 1 < height)
-                spread(x, y + 1);
+            forEachNeighbour(x, y, width, height, spread);
         }
         std::swap(frontier, following);
     }
