@@ -13,9 +13,10 @@ namespace Ferrowind {
 
 namespace {
 
-// Hidden, so that a file manager showing the folder never offers the unfinished file.
+// Hidden, so that a file manager showing the folder never offers the unfinished file; short, so that a
+// final name as long as the file system allows still leaves room for it.
 std::string temporaryTemplate(const std::filesystem::path& path) {
-    return (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    return (path.parent_path() / ".Ferrowind-XXXXXX").string();
 }
 
 /// The process's file-creation mask, read without changing it: setting and restoring it with umask() would

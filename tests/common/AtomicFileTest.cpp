@@ -58,6 +58,12 @@ TEST_F(AtomicFileTest, WritesANewFileAndReplacesAnOldOneWholeLeavingNothingElse)
     EXPECT_EQ(info.st_mode & 0044, 0044u) << "a saved file is readable as any other file the user makes";
 }
 
+TEST_F(AtomicFileTest, ANameAsLongAsTheFileSystemAllowsCanBeWritten) {
+    const auto path = folder / (std::string(250, 'n') + ".png");
+    ASSERT_TRUE(writeFileAtomically(path, bytes("long")));
+    EXPECT_EQ(contents(path), "long");
+}
+
 TEST_F(AtomicFileTest, AFileNeverCommittedLeavesTheOldFileAndNoTrace) {
     const auto path = folder / "notes.txt";
     put(path, "kept");
