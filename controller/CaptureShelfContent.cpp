@@ -36,24 +36,6 @@ QString sizeText(const CaptureShelfContent::State& state, QSize aperture) {
 
 } // namespace
 
-CaptureShelfContent::State CaptureShelfContent::State::of(const CaptureModel& model) {
-    State state;
-    state.reachedLimit = model.reachedLimit();
-    state.canRetryFirstFrame = model.canRetryFirstFrame();
-    state.captureNeedsRecovery = model.captureNeedsRecovery();
-    state.waitingForOverlap = model.waitingForOverlap();
-    state.isAutoScrolling = model.isAutoScrolling();
-    state.didStartAutoScroll = model.didStartAutoScroll();
-    state.canAutoScroll = model.canAutoScroll();
-    state.canFinish = model.canFinish();
-    state.isContinuingPart = model.isContinuingPart();
-    state.finishButtonTitle = model.finishButtonTitle();
-    state.direction = model.scrollDirection();
-    state.captureHeight = model.captureHeight();
-    state.capturePart = model.capturePart();
-    return state;
-}
-
 CaptureShelfContent CaptureShelfContent::of(const State& state, QSize aperture,
                                             CaptureShelfPlacement::Layout layout) {
     const bool wide = layout == CaptureShelfPlacement::Layout::wide;

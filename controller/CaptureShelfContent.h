@@ -1,6 +1,6 @@
 #pragma once
 
-#include <capture/ScrollDirection.h>
+#include <controller/CaptureRunState.h>
 #include <controller/CaptureShelfPlacement.h>
 
 #include <QSize>
@@ -11,29 +11,11 @@
 
 namespace Ferrowind {
 
-class CaptureModel;
-
 /// What the controls shelf of a running capture shows for a state of the controller: which actions, their
 /// labels and whether they can be used, the status indicator and the size captured so far.
 struct CaptureShelfContent {
     /// The controller's state the shelf reads.
-    struct State {
-        bool reachedLimit = false;
-        bool canRetryFirstFrame = false;
-        bool captureNeedsRecovery = false;
-        bool waitingForOverlap = false;
-        bool isAutoScrolling = false;
-        bool didStartAutoScroll = false;
-        bool canAutoScroll = false;
-        bool canFinish = false;
-        bool isContinuingPart = false;
-        QString finishButtonTitle;
-        ScrollDirection direction = ScrollDirection::down;
-        int64_t captureHeight = 0;
-        int64_t capturePart = 1;
-
-        static State of(const CaptureModel& model);
-    };
+    using State = CaptureRunState;
 
     enum class Indicator { attention, recording, working };
 

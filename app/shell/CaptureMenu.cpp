@@ -20,29 +20,29 @@ QString actionKey(const CaptureMenuState& state, ScrollingCaptureAction action) 
 /// "Part 2 · 12,480 px tall".
 QString partSize(const CaptureMenuState& state) {
     const QString extent =
-        isHorizontal(state.scrollDirection) ? QStringLiteral("wide") : QStringLiteral("tall");
+        isHorizontal(state.run.direction) ? QStringLiteral("wide") : QStringLiteral("tall");
     return QStringLiteral("Part %1 · %2 px %3")
-        .arg(state.capturePart)
-        .arg(QLocale().toString(static_cast<qlonglong>(state.captureHeight)), extent);
+        .arg(state.run.capturePart)
+        .arg(QLocale().toString(static_cast<qlonglong>(state.run.captureHeight)), extent);
 }
 
 MenuItem autoScrollItem(const CaptureMenuState& state, CaptureMenuCommands& commands) {
     QString title = QStringLiteral("Auto-scroll");
     QString symbol = QStringLiteral("arrow.down.to.line");
-    if (state.isAutoScrolling) {
+    if (state.run.isAutoScrolling) {
         title = QStringLiteral("Pause Auto-scroll");
         symbol = QStringLiteral("pause");
-    } else if (state.didStartAutoScroll) {
+    } else if (state.run.didStartAutoScroll) {
         title = QStringLiteral("Resume Auto-scroll");
     }
     return MenuItem::command(title, symbol, [&commands] { commands.toggleAutoScroll(); })
-        .enabledWhen(state.isAutoScrolling || state.canAutoScroll)
+        .enabledWhen(state.run.isAutoScrolling || state.run.canAutoScroll)
         .withShortcut(actionKey(state, ScrollingCaptureAction::autoScroll));
 }
 
 Items selectingItems(const CaptureMenuState& state, CaptureMenuCommands& commands) {
     Items items{MenuItem::text(state.status)};
-    if (state.canRetryFirstFrame) {
+    if (state.run.canRetryFirstFrame) {
         items.push_back(MenuItem::command(QStringLiteral("Retry Capture"), QStringLiteral("arrow.clockwise"),
                                           [&commands] { commands.retryFirstFrame(); }));
     }
@@ -60,7 +60,7 @@ Items capturingItems(const CaptureMenuState& state, CaptureMenuCommands& command
     if (!state.shortcutWarning.isEmpty()) {
         items.push_back(MenuItem::text(state.shortcutWarning));
     }
-    if (state.captureHeight >= 1) {
+    if (state.run.captureHeight >= 1) {
         items.push_back(MenuItem::text(partSize(state)));
     }
     Items paces;
@@ -72,24 +72,24 @@ Items capturingItems(const CaptureMenuState& state, CaptureMenuCommands& command
     items.push_back(
         MenuItem::submenu(QStringLiteral("Scroll Speed"), QStringLiteral("speedometer"), std::move(paces)));
     items.push_back(autoScrollItem(state, commands));
-    if (state.captureNeedsRecovery && !state.reachedLimit) {
+    if (state.run.captureNeedsRecovery && !state.run.reachedLimit) {
         items.push_back(MenuItem::command(QStringLiteral("Continue Manually"),
                                           QStringLiteral("hand.point.up.left"),
                                           [&commands] { commands.continueManually(); }));
     }
-    if (state.reachedLimit) {
+    if (state.run.reachedLimit) {
         items.push_back(MenuItem::command(QStringLiteral("Continue in New Part"),
                                           QStringLiteral("rectangle.stack.badge.plus"),
                                           [&commands] { commands.beginNextPart(); })
-                            .enabledWhen(!state.isContinuingPart));
+                            .enabledWhen(!state.run.isContinuingPart));
     }
-    if (state.canRetryFirstFrame) {
+    if (state.run.canRetryFirstFrame) {
         items.push_back(MenuItem::command(QStringLiteral("Retry Capture"), QStringLiteral("arrow.clockwise"),
                                           [&commands] { commands.retryFirstFrame(); }));
     } else {
-        items.push_back(MenuItem::command(state.finishButtonTitle, QStringLiteral("checkmark"),
+        items.push_back(MenuItem::command(state.run.finishButtonTitle, QStringLiteral("checkmark"),
                                           [&commands] { commands.finish(); })
-                            .enabledWhen(state.canFinish)
+                            .enabledWhen(state.run.canFinish)
                             .withShortcut(actionKey(state, ScrollingCaptureAction::finish)));
     }
     items.push_back(MenuItem::command(QStringLiteral("Cancel"), QStringLiteral("xmark"),

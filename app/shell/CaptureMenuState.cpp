@@ -10,23 +10,12 @@ CaptureMenuState CaptureMenuState::read(const CaptureModel& model, const Capture
     CaptureMenuState state;
     state.phase = model.phase();
     state.status = model.status();
-    state.canRetryFirstFrame = model.canRetryFirstFrame();
+    state.run = CaptureRunState::of(model);
     if (model.scrollTarget()) {
         state.targetTitle = model.scrollTarget()->title;
     }
     state.shortcutWarning = model.shortcutWarning();
-    state.captureHeight = model.captureHeight();
-    state.capturePart = model.capturePart();
-    state.scrollDirection = model.scrollDirection();
     state.scrollPace = model.scrollPace();
-    state.isAutoScrolling = model.isAutoScrolling();
-    state.didStartAutoScroll = model.didStartAutoScroll();
-    state.canAutoScroll = model.canAutoScroll();
-    state.captureNeedsRecovery = model.captureNeedsRecovery();
-    state.reachedLimit = model.reachedLimit();
-    state.isContinuingPart = model.isContinuingPart();
-    state.finishButtonTitle = model.finishButtonTitle();
-    state.canFinish = model.canFinish();
 
     state.hasPreview = model.capturedScreenshot().has_value();
     state.hasLastArea = model.hasLastArea();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <capture/ScrollDirection.h>
 #include <controller/CapturePhase.h>
+#include <controller/CaptureRunState.h>
 #include <controller/CaptureShortcut.h>
 #include <controller/ScrollPace.h>
 #include <controller/ScrollingActionShortcut.h>
@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <map>
 #include <optional>
 
@@ -22,24 +21,13 @@ class CaptureShortcutController;
 struct CaptureMenuState {
     CapturePhase phase = CapturePhase::idle;
     QString status;
-    bool canRetryFirstFrame = false;
 
     // A running capture.
+    CaptureRunState run;
     /// The window Auto-scroll scrolls, when it has one.
     std::optional<QString> targetTitle;
     QString shortcutWarning;
-    int64_t captureHeight = 0;
-    int64_t capturePart = 1;
-    ScrollDirection scrollDirection = ScrollDirection::down;
     ScrollPace scrollPace = ScrollPace::normal;
-    bool isAutoScrolling = false;
-    bool didStartAutoScroll = false;
-    bool canAutoScroll = false;
-    bool captureNeedsRecovery = false;
-    bool reachedLimit = false;
-    bool isContinuingPart = false;
-    QString finishButtonTitle;
-    bool canFinish = false;
 
     // Between captures.
     bool hasPreview = false;

@@ -158,11 +158,11 @@ protected:
         CaptureMenuState state = m_state;
         state.phase = CapturePhase::capturing;
         state.status = "Auto-scrolling";
-        state.captureHeight = 12480;
-        state.capturePart = 2;
-        state.finishButtonTitle = "Finish Capture";
-        state.canFinish = true;
-        state.canAutoScroll = true;
+        state.run.captureHeight = 12480;
+        state.run.capturePart = 2;
+        state.run.finishButtonTitle = "Finish Capture";
+        state.run.canFinish = true;
+        state.run.canAutoScroll = true;
         return state;
     }
 
@@ -220,7 +220,7 @@ TEST_F(CaptureMenuTest, SelectingAndStartingShowTheStatusWithRetryAndCancel) {
         SCOPED_TRACE(std::string(capturePhaseName(c.phase)));
         m_state.phase = c.phase;
         m_state.status = "Select an area";
-        m_state.canRetryFirstFrame = c.canRetry;
+        m_state.run.canRetryFirstFrame = c.canRetry;
         EXPECT_EQ(phasePart(captureMenu(m_state, m_commands)), c.expected);
     }
 }
@@ -242,8 +242,8 @@ TEST_F(CaptureMenuTest, CapturingFollowsAutoScrollTheLimitAndRetry) {
         {"auto-scrolling with a target and the action keys",
          [](CaptureMenuState& s) {
              s.targetTitle = "Browser – Docs";
-             s.isAutoScrolling = true;
-             s.didStartAutoScroll = true;
+             s.run.isAutoScrolling = true;
+             s.run.didStartAutoScroll = true;
              s.actionKeys = {{ScrollingCaptureAction::autoScroll, "Ctrl–Shift–A"},
                              {ScrollingCaptureAction::finish, "Super–Alt–Shift–Enter"}};
          },
@@ -252,9 +252,9 @@ TEST_F(CaptureMenuTest, CapturingFollowsAutoScrollTheLimitAndRetry) {
                          "Finish Capture {checkmark} <Super–Alt–Shift–Enter>", "Cancel {xmark}"}},
         {"stalled after Auto-scroll, a shortcut warning",
          [](CaptureMenuState& s) {
-             s.didStartAutoScroll = true;
-             s.captureNeedsRecovery = true;
-             s.finishButtonTitle = "Review Capture";
+             s.run.didStartAutoScroll = true;
+             s.run.captureNeedsRecovery = true;
+             s.run.finishButtonTitle = "Review Capture";
              s.shortcutWarning = "Shortcut unavailable for Finish Capture. Use the capture controls.";
          },
          QStringList{"· Auto-scrolling",
@@ -265,23 +265,23 @@ TEST_F(CaptureMenuTest, CapturingFollowsAutoScrollTheLimitAndRetry) {
                          "Review Capture {checkmark}", "Cancel {xmark}"}},
         {"first image missing, nothing stitched, sideways",
          [](CaptureMenuState& s) {
-             s.captureHeight = 0;
-             s.canAutoScroll = false;
-             s.canFinish = false;
-             s.canRetryFirstFrame = true;
+             s.run.captureHeight = 0;
+             s.run.canAutoScroll = false;
+             s.run.canFinish = false;
+             s.run.canRetryFirstFrame = true;
              s.scrollPace = ScrollPace::slow;
-             s.scrollDirection = ScrollDirection::right;
+             s.run.direction = ScrollDirection::right;
          },
          QStringList{"· Auto-scrolling", "> Scroll Speed {speedometer}", "  [ ] Normal", "  [x] Slow",
                      "Auto-scroll {arrow.down.to.line} (off)", "Retry Capture {arrow.clockwise}",
                      "Cancel {xmark}"}},
         {"at the size limit, sideways, the next part starting",
          [](CaptureMenuState& s) {
-             s.scrollDirection = ScrollDirection::left;
-             s.reachedLimit = true;
-             s.captureNeedsRecovery = true;
-             s.isContinuingPart = true;
-             s.canFinish = false;
+             s.run.direction = ScrollDirection::left;
+             s.run.reachedLimit = true;
+             s.run.captureNeedsRecovery = true;
+             s.run.isContinuingPart = true;
+             s.run.canFinish = false;
          },
          QStringList{"· Auto-scrolling", "· Part 2 · 12,480 px wide"} + speed +
              QStringList{"Auto-scroll {arrow.down.to.line}",
