@@ -44,12 +44,11 @@ PixelFrame ScrollingView::cleanFrameAt(int64_t top) const {
     const int64_t rowBytes = m_page.width * 4;
     PixelFrame frame{m_page.width, m_frameHeight,
                      std::vector<uint8_t>(static_cast<size_t>(m_frameHeight * rowBytes))};
-    uint8_t* out = frame.bytes.data();
-    std::memcpy(out, m_header.bytes.data(), m_header.bytes.size());
-    out += m_header.bytes.size();
-    std::memcpy(out, m_page.bytes.data() + top * rowBytes, static_cast<size_t>(contentRows() * rowBytes));
-    out += contentRows() * rowBytes;
-    std::memcpy(out, m_footer.bytes.data(), m_footer.bytes.size());
+    // std::copy, not memcpy: a view without a header or footer has empty bars, whose data() may be null.
+    auto out = std::copy(m_header.bytes.begin(), m_header.bytes.end(), frame.bytes.begin());
+    const auto content = m_page.bytes.begin() + top * rowBytes;
+    out = std::copy(content, content + contentRows() * rowBytes, out);
+    std::copy(m_footer.bytes.begin(), m_footer.bytes.end(), out);
 
     const int64_t shadow = m_traits.shadowRows;
     for (int64_t d = 0; d < shadow; ++d) {
