@@ -1,4 +1,4 @@
-#include "CaptureModelFixture.h"
+#include <support/CaptureModelFixture.h>
 
 #include <controller/AutoScrollPacing.h>
 #include <support/SyntheticPage.h>

@@ -1,4 +1,4 @@
-#include "CaptureModelFixture.h"
+#include <support/CaptureModelFixture.h>
 
 #include <support/SyntheticPage.h>
 

@@ -1,6 +1,6 @@
 // What a full disk or a lost part file does to a capture and its exports: nothing reported as saved that is
 // not complete on disk, no earlier file replaced by a short one, and the file system's reason in the alert.
-#include "CaptureModelFixture.h"
+#include <support/CaptureModelFixture.h>
 
 #include <support/SmallDisk.h>
 #include <support/SyntheticPage.h>

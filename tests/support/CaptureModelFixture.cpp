@@ -1,4 +1,4 @@
-#include "CaptureModelFixture.h"
+#include <support/CaptureModelFixture.h>
 
 #include <platform/sim/SimFrameStream.h>
 
