@@ -10,6 +10,9 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/CapturePartThumbnailCache.h>
+#include <controller/CapturePartThumbnailKey.h>
+#include <controller/CapturePartThumbnailRenderer.h>
 #include <controller/CaptureOverlay.h>
 #include <controller/CapturePhase.h>
 #include <controller/CaptureWindowChooser.h>
@@ -167,6 +170,9 @@ public:
     QString finishButtonTitle() const;
     bool canExportImage() const;
 
+    /// Identifies the capture on screen: new for every capture shown.
+    QUuid recoveryID() const { return m_recoveryID; }
+
     /// The capture shown in the preview, if any.
     const std::optional<CapturedScreenshot>& capturedScreenshot() const { return m_capturedScreenshot; }
 
@@ -223,6 +229,8 @@ public:
     // change that takes effect is one step of the capture's undo history. While an edit is being installed
     // (`isEditing`), while saving and outside the preview, further edits are dropped, not queued.
     const PartEdits& partEdits() const { return m_partEdits; }
+    /// The shown part as captured, before its edits; null while none is shown.
+    const QImage& shownOriginal() const { return m_shownOriginal; }
     const ScreenshotEditHistory& editHistory() const { return m_editHistory; }
     /// The annotations of the shown part, in drawing order.
     std::vector<ScreenshotAnnotation> annotations() const;
@@ -248,6 +256,16 @@ public:
     void save(ScreenshotExport kind);
     /// Asks for a folder, then creates in it a folder of every part as a PNG, in reading order.
     void saveAllPartsAsPNGs();
+
+    // Thumbnails: CaptureModelThumbnails.cpp.
+    /// What the thumbnail of part `index` shows now; none without a capture or for an index out of range.
+    std::optional<CapturePartThumbnailKey> partThumbnailKey(int index) const;
+    /// Calls `done` on the main thread with the thumbnail of part `index` for `key`, from the cache or drawn
+    /// off the main thread; with none when the key is stale or the thumbnail cannot be drawn. Nothing is
+    /// called once `context` is gone.
+    void partThumbnail(int index, const CapturePartThumbnailKey& key, const QObject* context,
+                       std::function<void(std::optional<QImage>)> done);
+    std::size_t cachedThumbnailCount() const { return m_partThumbnails.size(); }
 
     // Text: CaptureModelText.cpp.
     /// Changes the recognition languages (empty: automatic detection) and stores them as a preference. The
@@ -505,6 +523,7 @@ private:
 
     // The capture shown.
     std::optional<CapturedScreenshot> m_capturedScreenshot;
+    QUuid m_recoveryID = QUuid::createUuid();
     ScrollDirection m_captureDirection = ScrollDirection::down;
     /// The shown part's source image (null while none is shown); its edits are those of `m_partEdits`.
     QImage m_shownOriginal;
@@ -518,6 +537,11 @@ private:
     std::optional<std::stop_source> m_textRecognition;
 
     QThreadPool m_background;
+
+    // Thumbnails: CaptureModelThumbnails.cpp. Read and written on the main thread only.
+    CapturePartThumbnailCache m_partThumbnails;
+    /// Last, so that it is the first to go: what it still runs posts its results to a living controller.
+    CapturePartThumbnailRenderer m_partThumbnailRenderer;
 };
 
 template <typename T> void CaptureModel::assign(T& field, const T& value, void (CaptureModel::*changed)()) {

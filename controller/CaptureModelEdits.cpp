@@ -174,6 +174,7 @@ void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
         ScreenshotDocument::layout(sourceSize, editsOfPart(m_partEdits, m_selectedPartIndex));
     for (const int part : changedParts(m_partEdits, change.edits)) {
         m_partText.erase(part);
+        m_partThumbnails.remove(part);
     }
     m_partEdits = change.edits;
     m_editHistory = change.history;

@@ -11,6 +11,8 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     qCInfo(lcController) << "showing a capture of" << screenshot.parts.size() << "part(s); the first is"
                          << firstImage.width() << "×" << firstImage.height() << "px";
     m_capturedScreenshot = std::move(screenshot);
+    m_recoveryID = QUuid::createUuid();
+    m_partThumbnails.clear();
     m_captureDirection = direction;
     startEditing(firstImage);
     m_partText.clear();
