@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
@@ -9,6 +10,9 @@ namespace Ferrowind {
 /// meaning, else one of our own, else none.
 QIcon symbolIcon(const QString& symbol);
 
+/// The symbol drawn in one colour at `side` points, sharp at the usual display scales: the theme's
+/// symbolic icons are drawn for light backgrounds only.
+QIcon symbolGlyph(const QString& symbol, const QColor& colour, int side);
 /// The application's own icon.
 QIcon applicationIcon();
 

@@ -161,6 +161,8 @@ MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) 
                              {shortcutSettings(state, commands), std::move(quickActions)});
 }
 
+} // namespace
+
 Items captureCommands(const CaptureMenuState& state, CaptureMenuCommands& commands) {
     Items items;
     if (state.hasPreview) {
@@ -189,6 +191,8 @@ Items captureCommands(const CaptureMenuState& state, CaptureMenuCommands& comman
     items.push_back(settings(state, commands));
     return items;
 }
+
+namespace {
 
 Items idleItems(const CaptureMenuState& state, CaptureMenuCommands& commands) {
     Items items;

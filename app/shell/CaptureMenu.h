@@ -13,4 +13,7 @@ namespace Ferrowind {
 /// then About and Quit. The items call `commands`, which must outlive them.
 std::vector<MenuItem> captureMenu(const CaptureMenuState& state, CaptureMenuCommands& commands);
 
+/// The capture commands alone, as the workspace's capture menu offers them between captures.
+std::vector<MenuItem> captureCommands(const CaptureMenuState& state, CaptureMenuCommands& commands);
+
 } // namespace Ferrowind

@@ -196,7 +196,18 @@ void FerrowindDelegate::showWorkspace() {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QRect> visible =
             screen ? std::optional(screen->availableGeometry()) : std::nullopt;
-        m_workspace = std::make_unique<WorkspaceWindow>(*m_model, *this, m_platform.unavailableReason);
+        CapturePreview::Hooks hooks;
+        hooks.unavailableReason = m_platform.unavailableReason;
+        hooks.fillCaptureMenu = [this](QMenu& menu) {
+            const bool quickActions = readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture);
+            buildMenu(menu,
+                      captureCommands(CaptureMenuState::read(*m_model, *m_shortcuts, quickActions), *this));
+        };
+        hooks.scrollingShortcutName = [this] {
+            const CaptureShortcut shortcut = m_shortcuts->shortcut();
+            return shortcut == CaptureShortcut::disabled ? QString() : captureShortcutTitle(shortcut);
+        };
+        m_workspace = std::make_unique<WorkspaceWindow>(*m_model, *this, std::move(hooks));
         m_workspace->resize(WorkspaceWindow::initialSize(visible));
         if (visible) {
             m_workspace->move(visible->center() - m_workspace->rect().center());

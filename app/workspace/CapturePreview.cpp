@@ -1,0 +1,385 @@
+#include "CapturePreview.h"
+#include "EmptyCaptureWorkspace.h"
+#include "ScreenshotCanvas.h"
+#include "ToolRail.h"
+#include "WorkspaceBottomBar.h"
+
+#include <app/common/CaptureMenuCommands.h>
+#include <app/common/SymbolIcon.h>
+#include <controller/CaptureModel.h>
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Ferrowind {
+
+namespace {
+
+/// The background behind the canvas, the rails and the bars in a dark scheme.
+const QColor darkBackground = QColor::fromRgbF(0.105f, 0.122f, 0.155f);
+
+bool isDark(const QPalette& palette) {
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+QFrame* divider(Qt::Orientation orientation, QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(orientation == Qt::Vertical ? QFrame::VLine : QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
+QToolButton* toolbarButton(const QString& title, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setText(title);
+    button->setToolTip(title);
+    button->setAccessibleName(title);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(18, 18));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+} // namespace
+
+CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& commands, Hooks hooks,
+                               QWidget* parent)
+    : QWidget(parent), m_model(model), m_commands(commands), m_hooks(std::move(hooks)),
+      m_pages(new QStackedLayout), m_content(new QWidget(this)),
+      m_emptyState(new EmptyCaptureWorkspace(m_hooks.unavailableReason, this)),
+      m_title(new QLabel(QStringLiteral("Ferrowind"), this)), m_titleDivider(divider(Qt::Vertical, this)),
+      m_captureMenu(toolbarButton(QStringLiteral("Capture"), this)),
+      m_undo(toolbarButton(QStringLiteral("Undo Edit"), this)),
+      m_redo(toolbarButton(QStringLiteral("Redo Edit"), this)),
+      m_export(toolbarButton(QStringLiteral("Export"), this)),
+      m_copy(toolbarButton(QStringLiteral("Copy Image"), this)),
+      m_toolRail(new ToolRail(ToolRail::Shape::column, this)), m_canvas(new ScreenshotCanvas(this)),
+      m_bottomBar(new WorkspaceBottomBar(this)) {
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(buildMainArea(), 1);
+    contentLayout->addWidget(divider(Qt::Horizontal, m_content));
+    contentLayout->addWidget(m_bottomBar);
+    m_pages->addWidget(m_content);
+    m_pages->addWidget(m_emptyState);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolbar());
+    layout->addWidget(divider(Qt::Horizontal, this));
+    layout->addLayout(m_pages, 1);
+    buildShortcuts();
+
+    connect(m_emptyState, &EmptyCaptureWorkspace::captureArea, this,
+            [this] { m_commands.beginSelection(AreaCaptureMode::still, ScrollDirection::down); });
+    connect(m_emptyState, &EmptyCaptureWorkspace::captureScrolling, this,
+            [this] { m_commands.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); });
+    connect(m_toolRail, &ToolRail::toolChosen, this, &CapturePreview::selectTool);
+    connect(m_bottomBar, &WorkspaceBottomBar::previousPart, this,
+            [this] { m_model.selectPart(m_model.selectedPartIndex() - 1); });
+    connect(m_bottomBar, &WorkspaceBottomBar::nextPart, this,
+            [this] { m_model.selectPart(m_model.selectedPartIndex() + 1); });
+    connect(m_bottomBar, &WorkspaceBottomBar::actualSizeChosen, this, [this](bool actualSize) {
+        m_state.actualSize = actualSize;
+        m_canvas->setActualSize(actualSize);
+        refreshBottomBar();
+    });
+
+    connect(&m_model, &CaptureModel::previewChanged, this, &CapturePreview::showPreview);
+    connect(&m_model, &CaptureModel::previewIDChanged, this, &CapturePreview::previewChanged);
+    connect(&m_model, &CaptureModel::phaseChanged, this, &CapturePreview::phaseChanged);
+    connect(&m_model, &CaptureModel::isEditingChanged, this, [this] {
+        if (m_model.isEditing()) {
+            m_state.hasTextSelection = false;
+        }
+    });
+    for (const auto signal : {&CaptureModel::derivedStateChanged, &CaptureModel::editsChanged}) {
+        connect(&m_model, signal, this, &CapturePreview::refresh);
+    }
+    m_wasInPreview = m_model.phase() == CapturePhase::preview;
+    applyPalette();
+    showPreview();
+}
+
+QWidget* CapturePreview::buildToolbar() {
+    auto* toolbar = new QWidget(this);
+    toolbar->setFixedHeight(52);
+    auto* layout = new QHBoxLayout(toolbar);
+    layout->setContentsMargins(14, 0, 14, 0);
+    layout->setSpacing(10);
+
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    m_title->setFont(titleFont);
+    m_title->setAccessibleName(QStringLiteral("Ferrowind"));
+    m_titleDivider->setFixedHeight(20);
+
+    auto* captureMenu = new QMenu(m_captureMenu);
+    connect(captureMenu, &QMenu::aboutToShow, this, [this, captureMenu] {
+        captureMenu->clear();
+        if (m_hooks.fillCaptureMenu) {
+            m_hooks.fillCaptureMenu(*captureMenu);
+        }
+    });
+    m_captureMenu->setMenu(captureMenu);
+    m_captureMenu->setPopupMode(QToolButton::InstantPopup);
+    m_captureMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto* exportMenu = new QMenu(m_export);
+    connect(exportMenu, &QMenu::aboutToShow, this, [this, exportMenu] {
+        exportMenu->clear();
+        fillExportMenu(*exportMenu);
+    });
+    m_export->setMenu(exportMenu);
+    m_export->setPopupMode(QToolButton::InstantPopup);
+    m_copy->setAutoRaise(false);
+
+    connect(m_undo, &QToolButton::clicked, &m_model, &CaptureModel::undoEdit);
+    connect(m_redo, &QToolButton::clicked, &m_model, &CaptureModel::redoEdit);
+    connect(m_copy, &QToolButton::clicked, &m_model, &CaptureModel::copy);
+
+    layout->addWidget(m_title);
+    layout->addWidget(m_titleDivider);
+    layout->addWidget(m_captureMenu);
+    layout->addStretch(1);
+    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo)}) {
+        layout->addWidget(widget);
+    }
+    m_exportDivider = divider(Qt::Vertical, toolbar);
+    m_exportDivider->setFixedHeight(20);
+    layout->addWidget(m_exportDivider);
+    layout->addWidget(m_export);
+    layout->addWidget(m_copy);
+    return toolbar;
+}
+
+QWidget* CapturePreview::buildMainArea() {
+    auto* area = new QWidget(m_content);
+    auto* layout = new QHBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // A low window scrolls the tools rather than squeezing them.
+    auto* tools = new QScrollArea(area);
+    tools->setWidget(m_toolRail);
+    tools->setWidgetResizable(true);
+    tools->setFrameShape(QFrame::NoFrame);
+    tools->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tools->setFixedWidth(m_toolRail->width());
+    tools->setBackgroundRole(QPalette::Base);
+    layout->addWidget(tools);
+    layout->addWidget(divider(Qt::Vertical, area));
+    layout->addWidget(m_canvas, 1);
+    return area;
+}
+
+void CapturePreview::buildShortcuts() {
+    const auto shortcut = [this](const QKeySequence& keys, std::function<void()> run) {
+        auto* binding = new QShortcut(keys, this);
+        binding->setContext(Qt::WindowShortcut);
+        connect(binding, &QShortcut::activated, this, std::move(run));
+    };
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] {
+        if (!m_state.annotationFocused && m_undo->isEnabled()) {
+            m_model.undoEdit();
+        }
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] {
+        if (!m_state.annotationFocused && m_redo->isEnabled()) {
+            m_model.redoEdit();
+        }
+    });
+    shortcut(QKeySequence::Save, [this] {
+        if (m_export->isEnabled() && m_model.canExportImage()) {
+            m_model.save(ScreenshotExport::png);
+        }
+    });
+    shortcut(QKeySequence::Copy, [this] {
+        if (m_state.copiesImageOnCtrlC() && m_copy->isEnabled() && m_model.canExportImage()) {
+            m_model.copy();
+        }
+    });
+    shortcut(QKeySequence::Quit, [this] { m_commands.quit(); });
+}
+
+void CapturePreview::fillExportMenu(QMenu& menu) {
+    const bool several = partCount() > 1;
+    const bool canExport = m_model.canExportImage();
+    const auto item = [&](const QString& title, std::function<void()> run) {
+        QAction* action = menu.addAction(title, this, std::move(run));
+        action->setEnabled(canExport);
+        return action;
+    };
+    item(several ? QStringLiteral("Save Current Part as PNG…") : QStringLiteral("Save PNG…"), [this] {
+        m_model.save(ScreenshotExport::png);
+    })->setShortcut(QKeySequence::Save);
+    item(several ? QStringLiteral("Save Current Part as Half-Size PNG…")
+                 : QStringLiteral("Save Half-Size PNG…"),
+         [this] { m_model.save(ScreenshotExport::halfSizePNG); });
+    if (several) {
+        item(QStringLiteral("Save All Parts as PNGs…"), [this] { m_model.saveAllPartsAsPNGs(); });
+    }
+}
+
+CapturePreviewState::Capture CapturePreview::captureFacts() const {
+    CapturePreviewState::Capture facts;
+    facts.isEditing = m_model.isEditing();
+    facts.sourceSize = m_model.shownOriginal().size();
+    const auto shown = m_model.partEdits().find(m_model.selectedPartIndex());
+    if (shown != m_model.partEdits().end() && !facts.sourceSize.isEmpty()) {
+        const QRectF crop = ScreenshotDocument::layout(facts.sourceSize, shown->second).crop();
+        if (crop != QRectF(QPointF(0, 0), QSizeF(facts.sourceSize))) {
+            facts.crop = crop;
+        }
+    }
+    return facts;
+}
+
+int CapturePreview::partCount() const {
+    const auto& screenshot = m_model.capturedScreenshot();
+    return screenshot ? static_cast<int>(screenshot->parts.size()) : 0;
+}
+
+void CapturePreview::selectTool(ScreenshotTool tool) {
+    m_state.selectTool(tool, captureFacts());
+    m_toolRail->setTool(m_state.tool);
+    refresh();
+}
+
+void CapturePreview::showPreview() {
+    m_canvas->setImage(m_model.preview());
+    refresh();
+}
+
+void CapturePreview::previewChanged() {
+    m_state.previewChanged();
+    m_canvas->reveal(std::nullopt);
+    refresh();
+}
+
+void CapturePreview::phaseChanged() {
+    const bool inPreview = m_model.phase() == CapturePhase::preview;
+    if (m_wasInPreview && !inPreview) {
+        m_state.leftPreview();
+        m_toolRail->setTool(m_state.tool);
+    }
+    m_wasInPreview = inPreview;
+    refresh();
+}
+
+void CapturePreview::refresh() {
+    const bool hasImage = !m_model.preview().isNull();
+    m_pages->setCurrentWidget(hasImage ? m_content : static_cast<QWidget*>(m_emptyState));
+    const bool between = m_model.phase() == CapturePhase::idle || m_model.phase() == CapturePhase::preview;
+    m_emptyState->setCaptureEnabled(between);
+    if (m_hooks.scrollingShortcutName) {
+        m_emptyState->setScrollingShortcut(m_hooks.scrollingShortcutName());
+    }
+    refreshToolbar();
+    refreshBottomBar();
+}
+
+void CapturePreview::refreshToolbar() {
+    const bool compact = isCompact();
+    const bool hasImage = !m_model.preview().isNull();
+    const bool several = partCount() > 1;
+    const bool editing = m_model.isEditing();
+    const bool pending = m_state.hasPendingOutputEdit();
+    m_title->setVisible(!compact);
+    m_titleDivider->setVisible(!compact);
+    m_captureMenu->setEnabled(!editing);
+
+    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo), m_exportDivider,
+                            static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_copy)}) {
+        widget->setVisible(hasImage);
+    }
+    m_undo->setEnabled(!m_model.editHistory().undoStack.empty() && !editing);
+    m_redo->setEnabled(!m_model.editHistory().redoStack.empty() && !editing);
+    m_export->setEnabled(!editing && !m_model.saving() && !pending);
+    m_export->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    const QString copyTitle = several ? QStringLiteral("Copy Current Part") : QStringLiteral("Copy Image");
+    m_copy->setText(copyTitle);
+    m_copy->setAccessibleName(copyTitle);
+    m_copy->setToolTip(several ? QStringLiteral("Copy the current part as an image.")
+                               : QStringLiteral("Copy the screenshot as an image."));
+    m_copy->setToolButtonStyle(compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    m_copy->setEnabled(!editing && !pending && m_model.canExportImage());
+}
+
+void CapturePreview::refreshBottomBar() {
+    WorkspaceBottomBar::State bar;
+    bar.partCount = partCount();
+    bar.selectedPart = m_model.selectedPartIndex();
+    bar.canNavigate = !m_model.isEditing() && !m_model.saving() && m_state.tool != ScreenshotTool::crop &&
+                      !m_state.annotationFocused;
+    bar.imageSize = m_model.preview().size();
+    bar.actualSize = m_state.actualSize;
+    const bool inPreview = m_model.phase() == CapturePhase::preview;
+    if (m_model.isEditing()) {
+        bar.activity = QStringLiteral("Applying edit");
+        bar.busy = true;
+    } else if (m_model.saving()) {
+        bar.activity = QStringLiteral("Saving screenshot");
+        bar.busy = true;
+    } else if (m_model.isRecognizingText() && inPreview) {
+        bar.activity = QStringLiteral("Recognizing text");
+        bar.activityHelp = QStringLiteral("Recognizing text in this screenshot");
+        bar.busy = true;
+    } else if (inPreview) {
+        bar.activity = m_model.status();
+        bar.activityHelp = m_model.status();
+    }
+    m_bottomBar->setState(bar);
+}
+
+void CapturePreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refreshToolbar();
+}
+
+void CapturePreview::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        refreshIcons();
+    }
+    QWidget::changeEvent(event);
+}
+
+void CapturePreview::applyPalette() {
+    if (isDark(palette())) {
+        QPalette dark = palette();
+        dark.setColor(QPalette::Window, darkBackground);
+        dark.setColor(QPalette::Base, darkBackground);
+        setPalette(dark);
+    }
+    setAutoFillBackground(true);
+    // The one prominent button: in the accent colour, as a default button of the desktop.
+    QPalette prominent = palette();
+    prominent.setColor(QPalette::Button, palette().color(QPalette::Highlight));
+    prominent.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
+    m_copy->setPalette(prominent);
+    refreshIcons();
+}
+
+void CapturePreview::refreshIcons() {
+    const QColor colour = palette().color(QPalette::ButtonText);
+    m_captureMenu->setIcon(symbolGlyph(QStringLiteral("viewfinder"), colour, 18));
+    m_undo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.backward"), colour, 18));
+    m_redo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.forward"), colour, 18));
+    m_export->setIcon(symbolGlyph(QStringLiteral("square.and.arrow.up"), colour, 18));
+    m_copy->setIcon(
+        symbolGlyph(QStringLiteral("document.on.document"), palette().color(QPalette::HighlightedText), 18));
+}
+
+} // namespace Ferrowind

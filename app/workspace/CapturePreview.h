@@ -1,0 +1,104 @@
+#pragma once
+
+#include "CapturePreviewState.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QStackedLayout;
+class QToolButton;
+
+namespace Ferrowind {
+
+class CaptureMenuCommands;
+class CaptureModel;
+class EmptyCaptureWorkspace;
+class ScreenshotCanvas;
+class ToolRail;
+class WorkspaceBottomBar;
+
+/// The content of the workspace window: the toolbar, the tools, the canvas with the shown part and the bar
+/// under it; without a capture, the invitation to take one. It keeps only view state: every change to the
+/// capture is an operation of the controller.
+class CapturePreview final : public QWidget {
+    Q_OBJECT
+
+public:
+    /// What the program around the workspace provides.
+    struct Hooks {
+        /// Why nothing can be captured; empty when capture works.
+        QString unavailableReason;
+        /// Fills the toolbar's capture menu as it opens.
+        std::function<void(QMenu&)> fillCaptureMenu;
+        /// The display name of the scrolling capture's keyboard shortcut; empty when it has none.
+        std::function<QString()> scrollingShortcutName;
+    };
+
+    /// Below this content width the toolbar drops the title and keeps icons only.
+    static constexpr int compactWidth = 840;
+
+    CapturePreview(CaptureModel& model, CaptureMenuCommands& commands, Hooks hooks,
+                   QWidget* parent = nullptr);
+
+    const CapturePreviewState& state() const { return m_state; }
+    bool isCompact() const { return width() < compactWidth; }
+
+    void selectTool(ScreenshotTool tool);
+
+    ScreenshotCanvas* canvas() const { return m_canvas; }
+    WorkspaceBottomBar* bottomBar() const { return m_bottomBar; }
+    ToolRail* toolRail() const { return m_toolRail; }
+    EmptyCaptureWorkspace* emptyState() const { return m_emptyState; }
+    QToolButton* exportButton() const { return m_export; }
+    QToolButton* copyButton() const { return m_copy; }
+    QToolButton* undoButton() const { return m_undo; }
+    QToolButton* redoButton() const { return m_redo; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildToolbar();
+    QWidget* buildMainArea();
+    void buildShortcuts();
+    void fillExportMenu(QMenu& menu);
+    CapturePreviewState::Capture captureFacts() const;
+    int partCount() const;
+
+    void refresh();
+    void refreshToolbar();
+    void refreshBottomBar();
+    void refreshIcons();
+    void applyPalette();
+    void showPreview();
+    void previewChanged();
+    void phaseChanged();
+
+    CaptureModel& m_model;
+    CaptureMenuCommands& m_commands;
+    Hooks m_hooks;
+    CapturePreviewState m_state;
+    bool m_wasInPreview = false;
+
+    QStackedLayout* m_pages;
+    QWidget* m_content;
+    EmptyCaptureWorkspace* m_emptyState;
+    QLabel* m_title;
+    QWidget* m_titleDivider;
+    QToolButton* m_captureMenu;
+    QWidget* m_exportDivider;
+    QToolButton* m_undo;
+    QToolButton* m_redo;
+    QToolButton* m_export;
+    QToolButton* m_copy;
+    ToolRail* m_toolRail;
+    ScreenshotCanvas* m_canvas;
+    WorkspaceBottomBar* m_bottomBar;
+};
+
+} // namespace Ferrowind

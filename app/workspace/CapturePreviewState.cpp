@@ -1,0 +1,113 @@
+#include "CapturePreviewState.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace Ferrowind {
+
+bool CapturePreviewState::hasPendingOutputEdit() const {
+    return tool == ScreenshotTool::crop || (tool == ScreenshotTool::cut && regionDraft) ||
+           annotationFocused || !maskPreview.empty();
+}
+
+bool CapturePreviewState::copiesImageOnCtrlC() const {
+    return !hasTextSelection && !findFocused && !annotationFocused && !showingReview;
+}
+
+void CapturePreviewState::selectTool(ScreenshotTool next, const Capture& capture) {
+    if (next == tool || capture.isEditing) {
+        return;
+    }
+    if (next == ScreenshotTool::mask && selectedOCRText && !selectedOCRText->trimmed().isEmpty()) {
+        redactQuery = redactionQuery(*selectedOCRText);
+    }
+    tool = next;
+    regionDraft = next == ScreenshotTool::crop ? capture.crop : std::nullopt;
+    if (next != ScreenshotTool::select && capture.selectedAnnotationTool != next) {
+        selectedAnnotationID.reset();
+    }
+    const bool redactionSelected = selectedAnnotationID && capture.selectedIsRedaction;
+    if (next != ScreenshotTool::mask && !redactionSelected) {
+        maskPreview.clear();
+    }
+    if (next != ScreenshotTool::view) {
+        hasTextSelection = false;
+        selectedOCRText.reset();
+        if (!showingReview) {
+            closeFind();
+        }
+    }
+}
+
+CapturePreviewState::RegionAction CapturePreviewState::confirmRegion(const Capture& capture) {
+    if (!regionDraft || regionDraft->width() < 1 || regionDraft->height() < 1) {
+        return std::monostate{};
+    }
+    const QRectF draft = regionDraft->normalized();
+    if (tool == ScreenshotTool::crop) {
+        const QRectF whole = QRectF(QRect(QPoint(0, 0), capture.sourceSize));
+        const QRectF rect(QPointF(std::floor(draft.left()), std::floor(draft.top())),
+                          QPointF(std::ceil(draft.right()), std::ceil(draft.bottom())));
+        selectTool(ScreenshotTool::view, capture);
+        return SetCrop{rect == whole ? std::nullopt : std::optional<QRectF>(rect)};
+    }
+    if (tool == ScreenshotTool::cut) {
+        regionDraft.reset();
+        const bool columns = cutAxis == ScreenshotCut::Axis::vertical;
+        const double start = std::floor(columns ? draft.left() : draft.top());
+        const double end = std::ceil(columns ? draft.right() : draft.bottom());
+        return ApplyCut{ScreenshotCut{cutAxis, start, end}};
+    }
+    return std::monostate{};
+}
+
+void CapturePreviewState::cancelRegion(const Capture& capture) {
+    regionDraft.reset();
+    if (tool == ScreenshotTool::crop || tool == ScreenshotTool::cut) {
+        selectTool(ScreenshotTool::view, capture);
+    }
+}
+
+void CapturePreviewState::closeFind() {
+    showingFind = false;
+    findFocused = false;
+}
+
+void CapturePreviewState::previewChanged() {
+    selectedAnnotationID.reset();
+    regionDraft.reset();
+    selectedOCRText.reset();
+    hasTextSelection = false;
+    ++revealRequest;
+}
+
+void CapturePreviewState::leftPreview() {
+    tool = ScreenshotTool::view;
+    selectedAnnotationID.reset();
+    regionDraft.reset();
+    selectedOCRText.reset();
+    maskPreview.clear();
+    annotationFocused = false;
+    hasTextSelection = false;
+    showingReview = false;
+    closeFind();
+}
+
+bool canCopyAllText(bool canExportImage, bool isCopyingText, int partCount, bool isRecognizingText,
+                    bool hasText) {
+    return canExportImage && !isCopyingText && (partCount > 1 || (!isRecognizingText && hasText));
+}
+
+QString redactionQuery(const QString& selectedText) {
+    QStringList pieces;
+    for (const QString& line : selectedText.trimmed().split(QLatin1Char('\n'))) {
+        const QString piece = line.trimmed();
+        if (!piece.isEmpty()) {
+            pieces.push_back(piece);
+        }
+    }
+    return pieces.join(QLatin1Char(' '));
+}
+
+} // namespace Ferrowind

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ScreenshotTool.h"
+
+#include <document/ScreenshotCut.h>
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QUuid>
+
+#include <map>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace Ferrowind {
+
+/// The workspace's own state, which never changes the capture: the active tool, what is drawn but not yet
+/// applied, what is selected, which panels are open. The rules here decide what a user's action does to it
+/// and which controller operation follows.
+struct CapturePreviewState {
+    /// What the workspace knows of the capture when a rule needs it.
+    struct Capture {
+        bool isEditing = false;
+        /// The source image's size.
+        QSize sourceSize;
+        /// The part's crop when it keeps less than the whole source image.
+        std::optional<QRectF> crop;
+        /// The tool of the selected annotation's kind, when one is selected.
+        std::optional<ScreenshotTool> selectedAnnotationTool;
+        /// Whether the selected annotation is a redaction.
+        bool selectedIsRedaction = false;
+    };
+
+    /// The controller operation a confirmed region asks for.
+    struct SetCrop {
+        std::optional<QRectF> rect; ///< none removes the crop
+        bool operator==(const SetCrop&) const = default;
+    };
+    struct ApplyCut {
+        ScreenshotCut cut;
+        bool operator==(const ApplyCut&) const = default;
+    };
+    using RegionAction = std::variant<std::monostate, SetCrop, ApplyCut>;
+
+    ScreenshotTool tool = ScreenshotTool::view;
+    bool actualSize = false;
+    ScreenshotCut::Axis cutAxis = ScreenshotCut::Axis::horizontal;
+    /// The text the redaction search starts with.
+    QString redactQuery;
+    std::optional<QUuid> selectedAnnotationID;
+    /// The crop frame or cut band being drawn, in source pixels.
+    std::optional<QRectF> regionDraft;
+    /// Redactions shown but not applied, by part index.
+    std::map<int, std::vector<QRectF>> maskPreview;
+    std::optional<QString> selectedOCRText;
+    bool hasTextSelection = false;
+    bool showingFind = false;
+    bool showingReview = false;
+    bool findFocused = false;
+    bool annotationFocused = false;
+    /// Counts requests to bring the reveal area into view.
+    int revealRequest = 0;
+
+    /// Something is drawn or typed but not applied: exporting now would leave it out.
+    bool hasPendingOutputEdit() const;
+    /// Whether Ctrl+C copies the image rather than being left to selected text, the find field or a text
+    /// being typed.
+    bool copiesImageOnCtrlC() const;
+
+    /// Switches to `tool`; nothing while an edit is being applied or when it is already active.
+    void selectTool(ScreenshotTool tool, const Capture& capture);
+    /// The operation the drawn region asks for, clearing the draft (a crop also returns to viewing).
+    RegionAction confirmRegion(const Capture& capture);
+    /// Drops the drawn region; a crop or cut tool returns to viewing.
+    void cancelRegion(const Capture& capture);
+    void closeFind();
+
+    // Reactions to the controller.
+    /// Another part or capture is shown.
+    void previewChanged();
+    /// The capture left the preview: everything drawn, selected or open is dropped.
+    void leftPreview();
+};
+
+/// Whether the text of all parts can be copied now.
+bool canCopyAllText(bool canExportImage, bool isCopyingText, int partCount, bool isRecognizingText,
+                    bool hasText);
+
+/// The text a selection puts into the redaction search: its lines trimmed and joined with single spaces.
+QString redactionQuery(const QString& selectedText);
+
+} // namespace Ferrowind

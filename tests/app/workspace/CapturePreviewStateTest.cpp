@@ -1,0 +1,148 @@
+#include <app/workspace/CapturePreviewState.h>
+
+#include <gtest/gtest.h>
+
+using namespace Ferrowind;
+
+namespace {
+
+using State = CapturePreviewState;
+
+State::Capture capture(QSize size = {400, 300}) {
+    State::Capture facts;
+    facts.sourceSize = size;
+    return facts;
+}
+
+TEST(CapturePreviewStateTest, ConfirmingACropFrameCropsToWholePixelsOrRemovesAWholeImageCrop) {
+    State state;
+    state.selectTool(ScreenshotTool::crop, capture());
+    state.regionDraft = QRectF(10.4, 20.6, 100.2, 50);
+    EXPECT_EQ(state.confirmRegion(capture()), State::RegionAction(State::SetCrop{QRectF(10, 20, 101, 51)}));
+    EXPECT_EQ(state.tool, ScreenshotTool::view);
+
+    state.selectTool(ScreenshotTool::crop, capture());
+    state.regionDraft = QRectF(0, 0, 400, 300);
+    EXPECT_EQ(state.confirmRegion(capture()), State::RegionAction(State::SetCrop{std::nullopt}));
+}
+
+TEST(CapturePreviewStateTest, ConfirmingACutBandRemovesWholeRowsOrColumnsAndKeepsTheTool) {
+    State state;
+    state.selectTool(ScreenshotTool::cut, capture());
+    state.regionDraft = QRectF(0, 10.4, 400, 9.8);
+    EXPECT_EQ(state.confirmRegion(capture()),
+              State::RegionAction(State::ApplyCut{{ScreenshotCut::Axis::horizontal, 10, 21}}));
+    EXPECT_EQ(state.tool, ScreenshotTool::cut);
+    EXPECT_FALSE(state.regionDraft);
+
+    state.cutAxis = ScreenshotCut::Axis::vertical;
+    state.regionDraft = QRectF(5.5, 0, 2, 300);
+    EXPECT_EQ(state.confirmRegion(capture()),
+              State::RegionAction(State::ApplyCut{{ScreenshotCut::Axis::vertical, 5, 8}}));
+
+    state.regionDraft = QRectF(5, 0, 0.5, 300);
+    EXPECT_EQ(state.confirmRegion(capture()), State::RegionAction(std::monostate{})) << "under one pixel";
+}
+
+TEST(CapturePreviewStateTest, TheCropToolStartsFromTheCurrentCropAndCancellingLeavesIt) {
+    State state;
+    State::Capture cropped = capture();
+    cropped.crop = QRectF(5, 5, 50, 50);
+    state.selectTool(ScreenshotTool::crop, cropped);
+    EXPECT_EQ(state.regionDraft, cropped.crop);
+    EXPECT_TRUE(state.hasPendingOutputEdit()) << "nothing half-edited is exported";
+    state.cancelRegion(cropped);
+    EXPECT_EQ(state.tool, ScreenshotTool::view);
+    EXPECT_FALSE(state.regionDraft);
+    EXPECT_FALSE(state.hasPendingOutputEdit());
+}
+
+TEST(CapturePreviewStateTest, ChoosingAToolWhileAnEditIsAppliedChangesNothing) {
+    State state;
+    State::Capture busy = capture();
+    busy.isEditing = true;
+    state.selectTool(ScreenshotTool::arrow, busy);
+    EXPECT_EQ(state.tool, ScreenshotTool::view);
+}
+
+TEST(CapturePreviewStateTest, RedactingSelectedTextStartsTheSearchWithItsWordsOnOneLine) {
+    State state;
+    state.selectedOCRText = QStringLiteral("  alpha\n\n beta \n");
+    state.hasTextSelection = true;
+    state.showingFind = true;
+    state.selectTool(ScreenshotTool::mask, capture());
+    EXPECT_EQ(state.redactQuery, QStringLiteral("alpha beta"));
+    EXPECT_FALSE(state.hasTextSelection);
+    EXPECT_FALSE(state.selectedOCRText);
+    EXPECT_FALSE(state.showingFind) << "an editing tool closes the find bar";
+}
+
+TEST(CapturePreviewStateTest, TheFindBarStaysOpenWithTheReviewPanel) {
+    State state;
+    state.showingReview = true;
+    state.showingFind = true;
+    state.selectTool(ScreenshotTool::arrow, capture());
+    EXPECT_TRUE(state.showingFind);
+}
+
+TEST(CapturePreviewStateTest, AnotherToolDropsASelectionOfAnotherKind) {
+    State state;
+    State::Capture facts = capture();
+    facts.selectedAnnotationTool = ScreenshotTool::arrow;
+    state.selectedAnnotationID = QUuid::createUuid();
+    state.selectTool(ScreenshotTool::select, facts);
+    EXPECT_TRUE(state.selectedAnnotationID) << "Select keeps any selection";
+    state.selectTool(ScreenshotTool::arrow, facts);
+    EXPECT_TRUE(state.selectedAnnotationID) << "the arrow tool keeps a selected arrow";
+    state.selectTool(ScreenshotTool::text, facts);
+    EXPECT_FALSE(state.selectedAnnotationID);
+}
+
+TEST(CapturePreviewStateTest, ANewPartDropsSelectionsAndAsksForAReveal) {
+    State state;
+    state.selectedAnnotationID = QUuid::createUuid();
+    state.regionDraft = QRectF(0, 0, 5, 5);
+    state.hasTextSelection = true;
+    const int request = state.revealRequest;
+    state.previewChanged();
+    EXPECT_FALSE(state.selectedAnnotationID);
+    EXPECT_FALSE(state.regionDraft);
+    EXPECT_FALSE(state.hasTextSelection);
+    EXPECT_EQ(state.revealRequest, request + 1);
+}
+
+TEST(CapturePreviewStateTest, LeavingThePreviewClosesEverything) {
+    State state;
+    state.selectTool(ScreenshotTool::mask, capture());
+    state.maskPreview[0] = {QRectF(0, 0, 4, 4)};
+    state.showingReview = true;
+    state.showingFind = true;
+    state.annotationFocused = true;
+    state.leftPreview();
+    EXPECT_EQ(state.tool, ScreenshotTool::view);
+    EXPECT_TRUE(state.maskPreview.empty());
+    EXPECT_FALSE(state.showingReview || state.showingFind || state.annotationFocused);
+    EXPECT_FALSE(state.hasPendingOutputEdit());
+}
+
+TEST(CapturePreviewStateTest, CtrlCCopiesTheImageOnlyWhenNothingElseWantsIt) {
+    State state;
+    EXPECT_TRUE(state.copiesImageOnCtrlC());
+    for (bool State::*flag :
+         {&State::hasTextSelection, &State::findFocused, &State::annotationFocused, &State::showingReview}) {
+        State other;
+        other.*flag = true;
+        EXPECT_FALSE(other.copiesImageOnCtrlC());
+    }
+}
+
+TEST(CapturePreviewStateTest, AllTextCanBeCopiedFromSeveralPartsOrARecognisedOne) {
+    EXPECT_TRUE(canCopyAllText(true, false, 3, true, false));
+    EXPECT_TRUE(canCopyAllText(true, false, 1, false, true));
+    EXPECT_FALSE(canCopyAllText(true, false, 1, true, true)) << "still recognising";
+    EXPECT_FALSE(canCopyAllText(true, false, 1, false, false)) << "no text";
+    EXPECT_FALSE(canCopyAllText(true, true, 3, false, true)) << "already copying";
+    EXPECT_FALSE(canCopyAllText(false, false, 3, false, true)) << "no image";
+}
+
+} // namespace

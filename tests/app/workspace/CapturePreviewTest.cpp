@@ -1,0 +1,258 @@
+#include <app/common/CaptureMenuCommands.h>
+#include <app/workspace/CanvasGeometry.h>
+#include <app/workspace/CapturePartCard.h>
+#include <app/workspace/CapturePartRail.h>
+#include <app/workspace/CapturePreview.h>
+#include <app/workspace/EmptyCaptureWorkspace.h>
+#include <app/workspace/ScreenshotCanvas.h>
+#include <app/workspace/ScreenshotMinimap.h>
+#include <app/workspace/ToolRail.h>
+#include <app/workspace/WorkspaceBottomBar.h>
+#include <support/CaptureModelFixture.h>
+#include <support/SyntheticPage.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+
+using namespace Ferrowind;
+using namespace Ferrowind::Testing;
+
+namespace {
+
+const QRect browserBounds(100, 100, 320, 300);
+const QRectF captureArea(140, 100, 200, 300);
+
+/// Commands the workspace hands on; the tests only count what reaches them.
+class CountingCommands final : public CaptureMenuCommands {
+public:
+    void cancel() override {}
+    void retryFirstFrame() override {}
+    void setScrollPace(ScrollPace) override {}
+    void toggleAutoScroll() override {}
+    void continueManually() override {}
+    void beginNextPart() override {}
+    void finish() override {}
+    void beginSelection(AreaCaptureMode mode, ScrollDirection) override { selections.push_back(mode); }
+    void captureWindow() override {}
+    void captureDisplay() override {}
+    void repeatLastArea() override {}
+    void setShortcut(CaptureShortcut) override {}
+    void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
+    void showWorkspace() override {}
+    void showAbout() override {}
+    void quit() override {}
+
+    std::vector<AreaCaptureMode> selections;
+};
+
+/// The workspace over a controller of a simulated desktop whose page is captured in parts of 600 rows.
+class CapturePreviewTest : public CaptureModelFixture {
+protected:
+    CapturePreviewTest() {
+        addBrowser(browserBounds, makePage(320, 1500, 7));
+        makeModel(600);
+        CapturePreview::Hooks hooks;
+        hooks.scrollingShortcutName = [] { return QStringLiteral("Super–Shift–9"); };
+        m_preview = std::make_unique<CapturePreview>(model(), m_commands, std::move(hooks));
+        m_preview->resize(1000, 700);
+        m_preview->show();
+    }
+
+    void captureParts(int extraParts) {
+        startCaptureWithFirstFrame(captureArea);
+        fillParts(extraParts);
+        model().toggleAutoScroll();
+        advance(std::chrono::seconds(6));
+        finish();
+        ASSERT_EQ(model().phase(), CapturePhase::preview);
+        ASSERT_EQ(model().capturedScreenshot()->parts.size(), static_cast<size_t>(extraParts + 1));
+        QApplication::processEvents();
+    }
+
+    /// Lets thumbnails and other results reach the main thread until `done` holds.
+    static bool waitUntil(const std::function<bool()>& done) {
+        for (int round = 0; round < 500 && !done(); ++round) {
+            QTest::qWait(10);
+        }
+        return done();
+    }
+
+    CountingCommands m_commands;
+    std::unique_ptr<CapturePreview> m_preview;
+};
+
+TEST_F(CapturePreviewTest, WithoutACaptureItInvitesToTakeOne) {
+    ASSERT_TRUE(m_preview->emptyState()->isVisible());
+    EXPECT_FALSE(m_preview->canvas()->isVisible());
+    EXPECT_FALSE(m_preview->copyButton()->isVisible());
+    QTest::mouseClick(m_preview->emptyState()->scrollingButton(), Qt::LeftButton);
+    QTest::mouseClick(m_preview->emptyState()->captureAreaButton(), Qt::LeftButton);
+    EXPECT_EQ(m_commands.selections, (std::vector{AreaCaptureMode::scrolling, AreaCaptureMode::still}));
+}
+
+TEST_F(CapturePreviewTest, ACaptureShowsItsFirstPartWithItsSizeAndTheWayToTheOthers) {
+    captureParts(2);
+    ASSERT_TRUE(m_preview->canvas()->isVisible());
+    EXPECT_EQ(m_preview->canvas()->image(), model().preview());
+    WorkspaceBottomBar& bar = *m_preview->bottomBar();
+    EXPECT_EQ(bar.partLabel()->text(), "Part 1 of 3");
+    EXPECT_EQ(bar.sizeLabel()->text(),
+              QStringLiteral("%1 × %2 px").arg(model().preview().width()).arg(model().preview().height()));
+    EXPECT_FALSE(bar.previousPartButton()->isEnabled());
+    ASSERT_TRUE(bar.nextPartButton()->isEnabled());
+    EXPECT_EQ(m_preview->copyButton()->text(), "Copy Current Part");
+
+    QTest::mouseClick(bar.nextPartButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model().selectedPartIndex(), 1);
+    EXPECT_EQ(bar.partLabel()->text(), "Part 2 of 3");
+    EXPECT_TRUE(bar.previousPartButton()->isEnabled());
+}
+
+TEST_F(CapturePreviewTest, UndoAndRedoKeysReachTheHistory) {
+    captureParts(0);
+    model().apply({ScreenshotEdit::Cut{{ScreenshotCut::Axis::horizontal, 10, 20}}});
+    settle();
+    ASSERT_TRUE(m_preview->undoButton()->isEnabled());
+    EXPECT_FALSE(m_preview->redoButton()->isEnabled());
+
+    QTest::keyClick(m_preview.get(), Qt::Key_Z, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(model().partEdits().empty());
+    EXPECT_TRUE(m_preview->redoButton()->isEnabled());
+
+    QTest::keyClick(m_preview.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    settle();
+    EXPECT_FALSE(model().partEdits().empty());
+}
+
+TEST_F(CapturePreviewTest, TheZoomChoiceReachesTheCanvas) {
+    captureParts(0);
+    QTest::mouseClick(m_preview->bottomBar()->actualSizeButton(), Qt::LeftButton);
+    EXPECT_TRUE(m_preview->state().actualSize);
+    EXPECT_TRUE(m_preview->canvas()->actualSize());
+    QTest::mouseClick(m_preview->bottomBar()->fitWidthButton(), Qt::LeftButton);
+    EXPECT_FALSE(m_preview->canvas()->actualSize());
+}
+
+TEST_F(CapturePreviewTest, ANarrowWindowKeepsIconsOnly) {
+    captureParts(0);
+    m_preview->resize(CapturePreview::compactWidth - 1, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(m_preview->copyButton()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    m_preview->resize(CapturePreview::compactWidth, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(m_preview->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+}
+
+TEST_F(CapturePreviewTest, AnEditingToolHoldsBackExportUntilItIsDone) {
+    captureParts(0);
+    ASSERT_TRUE(m_preview->copyButton()->isEnabled());
+    QTest::mouseClick(m_preview->toolRail()->button(ScreenshotTool::crop), Qt::LeftButton);
+    EXPECT_EQ(m_preview->state().tool, ScreenshotTool::crop);
+    EXPECT_FALSE(m_preview->copyButton()->isEnabled());
+    EXPECT_FALSE(m_preview->exportButton()->isEnabled());
+    QTest::mouseClick(m_preview->toolRail()->button(ScreenshotTool::view), Qt::LeftButton);
+    EXPECT_TRUE(m_preview->copyButton()->isEnabled());
+}
+
+/// The rail on its own, beside the same controller.
+class CapturePartRailTest : public CapturePreviewTest {
+protected:
+    void SetUp() override {
+        captureParts(2);
+        m_rail = std::make_unique<CapturePartRail>(model());
+        m_rail->resize(142, 600);
+        m_rail->show();
+        QApplication::processEvents();
+    }
+
+    std::unique_ptr<CapturePartRail> m_rail;
+};
+
+TEST_F(CapturePartRailTest, CardsShowThumbnailsAndAClickShowsThatPart) {
+    ASSERT_EQ(m_rail->cards().size(), 3u);
+    EXPECT_TRUE(m_rail->cards()[0]->isChecked());
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(m_rail->cards().begin(), m_rail->cards().end(),
+                           [](const CapturePartCard* card) { return card->showsCurrentThumbnail(); });
+    }));
+    EXPECT_EQ(model().cachedThumbnailCount(), 3u);
+
+    QTest::mouseClick(m_rail->cards()[2], Qt::LeftButton);
+    settle();
+    EXPECT_EQ(model().selectedPartIndex(), 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_rail->cards()[2]->isChecked());
+    EXPECT_FALSE(m_rail->cards()[0]->isChecked());
+}
+
+TEST_F(CapturePartRailTest, AnEditReplacesOnlyThatPartsThumbnail) {
+    ASSERT_TRUE(waitUntil([&] { return m_rail->cards()[0]->showsCurrentThumbnail(); }));
+    model().apply({ScreenshotEdit::Cut{{ScreenshotCut::Axis::horizontal, 0, 100}}});
+    settle();
+    // The card's thumbnail is current only once it is drawn for the new edits.
+    EXPECT_TRUE(waitUntil([&] { return m_rail->cards()[0]->showsCurrentThumbnail(); }));
+    EXPECT_TRUE(m_rail->cards()[1]->showsCurrentThumbnail());
+    EXPECT_EQ(model().cachedThumbnailCount(), 3u);
+}
+
+TEST_F(CapturePartRailTest, CardsCannotBeClickedWhileAnEditIsApplied) {
+    model().apply({ScreenshotEdit::Cut{{ScreenshotCut::Axis::horizontal, 0, 100}}});
+    ASSERT_TRUE(model().isEditing());
+    EXPECT_FALSE(m_rail->cards()[1]->isEnabled());
+    settle();
+    EXPECT_TRUE(m_rail->cards()[1]->isEnabled());
+}
+
+TEST(ScreenshotCanvasTest, TheMinimapAndItsKeysMoveTheViewOfATallImage) {
+    QImage tall(400, 4000, QImage::Format_RGB32);
+    tall.fill(Qt::darkCyan);
+    ScreenshotCanvas canvas;
+    canvas.resize(700, 400);
+    canvas.setImage(tall);
+    canvas.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(canvas.minimapShown());
+    EXPECT_EQ(canvas.scrollOffset(), QPoint(0, 0));
+
+    // A click at the bottom of the map brings the end of the image into view.
+    ScreenshotMinimap& map = *canvas.minimap();
+    QTest::mouseClick(&map, Qt::LeftButton, {}, QPoint(map.width() / 2, map.height() - 7));
+    EXPECT_GT(canvas.visibleMapRect().bottom(), 0.97);
+
+    // An arrow key moves back up three quarters of a screenful.
+    const QRectF before = canvas.visibleMapRect();
+    map.setFocus();
+    QTest::keyClick(&map, Qt::Key_Up);
+    EXPECT_NEAR(canvas.visibleMapRect().center().y(), before.center().y() - 0.75 * before.height(), 0.01);
+
+    // A drag that starts on the marker moves it by the drag, without a jump to the pointer.
+    const QRectF marker = CanvasGeometry::viewportMarker(canvas.visibleMapRect(), map.mapSize());
+    const QPoint grip = (marker.topLeft() + QPointF(6 + marker.width() / 2, 6 + 2)).toPoint();
+    const double centre = canvas.visibleMapRect().center().y();
+    QTest::mousePress(&map, Qt::LeftButton, {}, grip);
+    EXPECT_NEAR(canvas.visibleMapRect().center().y(), centre, 0.01);
+    QTest::mouseRelease(&map, Qt::LeftButton, {}, grip);
+
+    canvas.setActualSize(true);
+    EXPECT_NEAR(canvas.visibleMapRect().center().y(), centre, 0.02) << "zoom keeps the place in view";
+}
+
+TEST(ScreenshotCanvasTest, ANarrowViewNeverShowsTheMinimap) {
+    QImage tall(400, 4000, QImage::Format_RGB32);
+    tall.fill(Qt::darkCyan);
+    ScreenshotCanvas canvas;
+    canvas.resize(469, 400);
+    canvas.setImage(tall);
+    canvas.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(canvas.minimapShown());
+}
+
+} // namespace
