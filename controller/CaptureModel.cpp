@@ -14,6 +14,9 @@ CaptureModel::CaptureModel(Services services, QObject* parent)
             .value_or(ScrollPace::normal));
     setIncludeStepNotesInPDF(readFlag(preferences, PreferenceKey::includeStepNotesInPDF));
     m_lastArea = SavedArea::fromJson(preferences.value(PreferenceKey::lastCaptureArea).toByteArray());
+    // Text recognised for all parts belongs to one revision of the text, and to the preview.
+    connect(this, &CaptureModel::textRevisionChanged, this, &CaptureModel::advanceAllPartsRecognition);
+    connect(this, &CaptureModel::phaseChanged, this, &CaptureModel::advanceAllPartsRecognition);
 }
 
 CaptureModel::~CaptureModel() {

@@ -10,10 +10,10 @@
 #include <capture/ScrollDirection.h>
 #include <capture/ScrollEventPoster.h>
 #include <controller/AutoScrollRun.h>
+#include <controller/CaptureOverlay.h>
 #include <controller/CapturePartThumbnailCache.h>
 #include <controller/CapturePartThumbnailKey.h>
 #include <controller/CapturePartThumbnailRenderer.h>
-#include <controller/CaptureOverlay.h>
 #include <controller/CapturePhase.h>
 #include <controller/CaptureWindowChooser.h>
 #include <controller/Clipboard.h>
@@ -25,7 +25,9 @@
 #include <document/ScreenshotDocument.h>
 #include <document/ScreenshotEditHistory.h>
 #include <persistence/Preferences.h>
+#include <text/CaptureTextMatch.h>
 #include <text/ScreenshotText.h>
+#include <text/TextRecognitionFailure.h>
 
 #include <QImage>
 #include <QObject>
@@ -43,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
 #include <vector>
 
@@ -257,6 +260,25 @@ public:
     /// Asks for a folder, then creates in it a folder of every part as a PNG, in reading order.
     void saveAllPartsAsPNGs();
 
+    // Find, redaction of matching lines, copying text: CaptureModelFind.cpp.
+    using PartMasks = std::map<int, std::vector<QRectF>>;
+    using FindResult = Expected<std::vector<CaptureTextMatch>, TextRecognitionFailure>;
+    using MasksResult = Expected<PartMasks, TextRecognitionFailure>;
+    /// Calls `done` on the main thread with the matches of `query` in the text of every part, recognising
+    /// the parts whose text is not known yet. A change of the text meanwhile fails it as cancelled.
+    void findText(const QString& query, std::function<void(FindResult)> done);
+    /// Calls `done` with the source-space rectangles that redact every line matching `query` (look-alike
+    /// letters included), by part, and keeps them as the redaction preview `applyRedactions` checks.
+    void markMatchingTextForRedaction(const QString& query, std::function<void(MasksResult)> done);
+    /// Redacts the rectangles of the current redaction preview among `masks`, as one undoable edit; says to
+    /// search again when the text changed since the preview was made.
+    void applyRedactions(const PartMasks& masks);
+    /// Copies the text of the shown part, or of every part with a blank line between parts.
+    void copyAllText();
+    bool isCopyingText() const { return m_isCopyingText; }
+    /// The parts whose text is known and the number of parts, while the text of every part is recognised.
+    std::optional<std::pair<int, int>> allPartsTextProgress() const { return m_allPartsTextProgress; }
+
     // Thumbnails: CaptureModelThumbnails.cpp.
     /// What the thumbnail of part `index` shows now; none without a capture or for an index out of range.
     std::optional<CapturePartThumbnailKey> partThumbnailKey(int index) const;
@@ -298,6 +320,8 @@ signals:
     void ocrLanguagesChanged();
     void screenshotTextChanged();
     void isRecognizingTextChanged();
+    void isCopyingTextChanged();
+    void allPartsTextProgressChanged();
     void recoveryEnabledChanged();
     void includeStepNotesInPDFChanged();
     void statusChanged();
@@ -537,6 +561,32 @@ private:
     std::optional<std::stop_source> m_textRecognition;
 
     QThreadPool m_background;
+
+    // Find: CaptureModelFind.cpp.
+    using PartsText = std::vector<TextLines>;
+    using PartsTextResult = Expected<PartsText, TextRecognitionFailure>;
+    /// The text of every part, for work started under `revision`: one recognition of the capture at a time,
+    /// which later requests for the same revision join, so that no part is recognised twice.
+    struct AllPartsRecognition {
+        QUuid revision;
+        std::vector<std::function<void(PartsTextResult)>> waiting;
+        std::stop_source stop;
+        std::set<int> running;
+    };
+    void recognizeAllParts(const QUuid& revision, std::function<void(PartsTextResult)> done);
+    void advanceAllPartsRecognition();
+    void startPartRecognition(int part);
+    void finishAllPartsRecognition(const PartsTextResult& result);
+    void copyRecognizedText(const QString& text);
+    void setIsCopyingText(bool value) { assign(m_isCopyingText, value, &CaptureModel::isCopyingTextChanged); }
+    void setAllPartsTextProgress(const std::optional<std::pair<int, int>>& value) {
+        assign(m_allPartsTextProgress, value, &CaptureModel::allPartsTextProgressChanged);
+    }
+    std::optional<AllPartsRecognition> m_allPartsRecognition;
+    std::optional<std::pair<int, int>> m_allPartsTextProgress;
+    /// The rectangles the last search for redaction found, with the text revision they belong to.
+    std::optional<std::pair<QUuid, PartMasks>> m_redactionPreview;
+    bool m_isCopyingText = false;
 
     // Thumbnails: CaptureModelThumbnails.cpp. Read and written on the main thread only.
     CapturePartThumbnailCache m_partThumbnails;

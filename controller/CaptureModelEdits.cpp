@@ -178,6 +178,7 @@ void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
     }
     m_partEdits = change.edits;
     m_editHistory = change.history;
+    m_redactionPreview.reset();
     emit editsChanged();
     setTextRevision(QUuid::createUuid());
     if (layoutChanged) {

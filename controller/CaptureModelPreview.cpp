@@ -13,6 +13,7 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     m_capturedScreenshot = std::move(screenshot);
     m_recoveryID = QUuid::createUuid();
     m_partThumbnails.clear();
+    m_redactionPreview.reset();
     m_captureDirection = direction;
     startEditing(firstImage);
     m_partText.clear();

@@ -98,6 +98,7 @@ void CaptureModel::completeTextRecognition(const std::stop_source& recognition, 
             << "text recognition of part" << part + 1
             << "failed:" << QString::fromStdString(result.error().description());
         showTextStatus(QStringLiteral("Couldn’t recognize text"));
+        finishAllPartsRecognition(unexpected(result.error()));
         return;
     }
     m_partText[part] = *result;
@@ -105,6 +106,7 @@ void CaptureModel::completeTextRecognition(const std::stop_source& recognition, 
     if (result->empty()) {
         showTextStatus(QStringLiteral("No text found"));
     }
+    advanceAllPartsRecognition();
 }
 
 void CaptureModel::showTextStatus(const QString& text) {

@@ -18,4 +18,15 @@ bool QtClipboard::setImage(const QByteArray& png, const QImage& image) {
     return clipboard->mimeData() == data;
 }
 
+bool QtClipboard::setText(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return false;
+    }
+    auto* data = new QMimeData;
+    data->setText(text);
+    clipboard->setMimeData(data);
+    return clipboard->mimeData() == data;
+}
+
 } // namespace Ferrowind

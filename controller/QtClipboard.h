@@ -8,6 +8,7 @@ namespace Ferrowind {
 class QtClipboard final : public Clipboard {
 public:
     bool setImage(const QByteArray& png, const QImage& image) override;
+    bool setText(const QString& text) override;
 };
 
 } // namespace Ferrowind

@@ -17,8 +17,17 @@ public:
         return true;
     }
 
+    bool setText(const QString& text) override {
+        if (refuses) {
+            return false;
+        }
+        texts.push_back(text);
+        return true;
+    }
+
     bool refuses = false;
     std::vector<QByteArray> contents; ///< every PNG put on it, in order
+    std::vector<QString> texts;       ///< every text put on it, in order
 };
 
 } // namespace Ferrowind::Testing
