@@ -313,10 +313,9 @@ TEST_F(SearchablePDFTest, StepNotesFollowOnPagesOfTheirOwn) {
           QStringLiteral("Part 2, Step 2. Πατήστε αποθήκευση"),
           QStringLiteral("Part 2, Step 3. 保存をクリック")}},
         {"right to left scripts",
-         {{1, QStringLiteral("לחץ על שמור"), std::nullopt},
-          {2, QStringLiteral("انقر على حفظ"), std::nullopt}},
+         {{1, QStringLiteral("לחץ על שמור"), std::nullopt}, {2, QStringLiteral("انقر على حفظ"), std::nullopt}},
          1,
-         {}},
+         {QStringLiteral("לחץ"), QStringLiteral("حفظ")}},
         {"a note longer than a page", {{1, longNote, std::nullopt}}, 2, {QStringLiteral("Step Notes")}},
     };
     for (const Case& c : cases) {
