@@ -10,10 +10,8 @@ namespace Ferrowind {
 namespace {
 
 constexpr int unitsPerEm = 1000;
-constexpr int advance = 500;
 constexpr int ascent = 800;
 constexpr int descent = -200;
-constexpr int glyphCount = 2; // .notdef and the one glyph every code is drawn with
 
 /// Big-endian fields, as TrueType stores them.
 class Table {
@@ -55,36 +53,43 @@ uint32_t checksum(const std::string& data) {
 } // namespace
 
 std::string glyphlessTrueTypeFont() {
+    const int glyphCount = glyphlessGlyphCount + 1; // and .notdef
+    const int widest = glyphlessGlyphCount * glyphlessWidthStep;
     Table head;
     head.u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5).u16(0).u16(unitsPerEm);
-    head.zeros(16);                                             // created and modified
-    head.u16(0).u16(descent & 0xFFFF).u16(advance).u16(ascent); // bounding box
+    head.zeros(16);                                            // created and modified
+    head.u16(0).u16(descent & 0xFFFF).u16(widest).u16(ascent); // bounding box
     head.u16(0).u16(8).u16(2).u16(0).u16(0); // style, smallest size, direction, short offsets, glyph format
 
     Table hhea;
-    hhea.u32(0x00010000).u16(ascent).u16(descent & 0xFFFF).u16(0).u16(advance).u16(0).u16(0).u16(advance);
+    hhea.u32(0x00010000).u16(ascent).u16(descent & 0xFFFF).u16(0).u16(widest).u16(0).u16(0).u16(widest);
     hhea.u16(1).u16(0).u16(0).zeros(8).u16(0).u16(glyphCount);
 
     Table maxp;
     // Four points in one contour; one zone, without twilight points.
     maxp.u32(0x00010000).u16(glyphCount).u16(4).u16(1).zeros(4).u16(1).zeros(16);
+
+    // Each glyph is the box its character occupies: readers that extract text drop characters of glyphs
+    // without an outline, and in rendering mode 3 no outline is ever drawn.
     Table hmtx;
-    for (int glyph = 0; glyph < glyphCount; ++glyph) {
-        hmtx.u16(advance).u16(0);
-    }
-    // Glyph 1 is the box the text occupies: readers that extract text drop characters of glyphs without
-    // an outline, and in rendering mode 3 the outline is never drawn.
     Table glyf;
-    glyf.u16(1).u16(0).u16(0).u16(advance).u16(ascent); // one contour and its bounds
-    glyf.u16(3).u16(0);                                 // its last point; no instructions
-    for (int point = 0; point < 4; ++point) {
-        glyf.u8(1); // on the curve, coordinates as 16-bit deltas
+    Table loca; // offsets in half bytes
+    hmtx.u16(0).u16(0);
+    loca.u16(0); // .notdef is empty
+    for (int glyph = 1; glyph < glyphCount; ++glyph) {
+        const int advance = glyph * glyphlessWidthStep;
+        hmtx.u16(advance).u16(0);
+        loca.u16(static_cast<int>(glyf.bytes().size() / 2));
+        glyf.u16(1).u16(0).u16(0).u16(advance).u16(ascent); // one contour and its bounds
+        glyf.u16(3).u16(0);                                 // its last point; no instructions
+        for (int point = 0; point < 4; ++point) {
+            glyf.u8(1); // on the curve, coordinates as 16-bit deltas
+        }
+        glyf.u16(0).u16(advance).u16(0).u16(-advance & 0xFFFF); // x: 0, w, w, 0
+        glyf.u16(0).u16(0).u16(ascent).u16(0);                  // y: 0, 0, 800, 800
+        glyf.zeros(2);                                          // padding to an even length
     }
-    glyf.u16(0).u16(advance).u16(0).u16(-advance & 0xFFFF); // x: 0, 500, 500, 0
-    glyf.u16(0).u16(0).u16(ascent).u16(0);                  // y: 0, 0, 800, 800
-    glyf.zeros(2);                                          // padding to an even length
-    Table loca; // offsets in half bytes: glyph 0 is empty, glyph 1 is the box
-    loca.u16(0).u16(0).u16(static_cast<int>(glyf.bytes().size() / 2));
+    loca.u16(static_cast<int>(glyf.bytes().size() / 2));
 
     // Sorted by tag, as the table directory must be.
     const std::vector<std::pair<const char*, std::string>> tables = {

@@ -4,7 +4,9 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -13,9 +15,12 @@ namespace Ferrowind {
 
 namespace {
 
-// Every glyph is half an em wide; ascent and descent split the em 4 : 1, so the box of a line of size h
-// drawn at baseline y + h / 5 spans y … y + h, as readers measure it from the font descriptor.
+// Codes without a measured width are half an em wide; ascent and descent split the em 4 : 1, so the box of
+// a line of size h drawn at baseline y + h / 5 spans y … y + h, as readers measure it from the font
+// descriptor.
 constexpr int glyphWidth = 500;
+// Widths are measured at this size in pixels, where hinting no longer rounds them.
+constexpr int measuredSize = 1000;
 constexpr int ascent = 800;
 constexpr int descent = -200;
 
@@ -77,11 +82,19 @@ std::string toUnicodeMap(const std::map<char32_t, unsigned>& supplementaryCodes)
     return map;
 }
 
+QFont measuredFont() {
+    QFont font(QStringLiteral("Helvetica"));
+    font.setPixelSize(measuredSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
 } // namespace
 
-PDFTextLayer::PDFTextLayer(QPDF& pdf) {
+PDFTextLayer::PDFTextLayer(QPDF& pdf) : m_metrics(measuredFont()) {
     auto bbox = QPDFObjectHandle::newArray();
-    for (const int value : {0, descent, glyphWidth, ascent}) {
+    for (const int value : {0, descent, glyphlessGlyphCount * glyphlessWidthStep, ascent}) {
         bbox.appendItem(QPDFObjectHandle::newInteger(value));
     }
     auto descriptor = QPDFObjectHandle::newDictionary();
@@ -108,16 +121,13 @@ PDFTextLayer::PDFTextLayer(QPDF& pdf) {
     cidFont.replaceKey("/CIDSystemInfo", systemInfo);
     cidFont.replaceKey("/FontDescriptor", pdf.makeIndirectObject(descriptor));
     cidFont.replaceKey("/DW", QPDFObjectHandle::newInteger(glyphWidth));
-    // Every code is drawn with glyph 1.
-    std::string glyphs;
-    for (unsigned code = 0; code <= 0xFFFF; ++code) {
-        glyphs += std::string("\0\1", 2);
-    }
-    cidFont.replaceKey("/CIDToGIDMap", QPDFObjectHandle::newStream(&pdf, glyphs));
+    m_glyphMap = QPDFObjectHandle::newStream(&pdf, std::string());
+    cidFont.replaceKey("/CIDToGIDMap", m_glyphMap);
 
     m_toUnicode = QPDFObjectHandle::newStream(&pdf, std::string());
     auto descendants = QPDFObjectHandle::newArray();
-    descendants.appendItem(pdf.makeIndirectObject(cidFont));
+    m_cidFont = pdf.makeIndirectObject(cidFont);
+    descendants.appendItem(m_cidFont);
 
     auto font = QPDFObjectHandle::newDictionary();
     font.replaceKey("/Type", name("/Font"));
@@ -150,17 +160,32 @@ unsigned PDFTextLayer::code(char32_t codePoint) {
     return next;
 }
 
+int PDFTextLayer::width(unsigned code, char32_t codePoint) {
+    const auto known = m_glyphs.find(code);
+    if (known != m_glyphs.end()) {
+        return known->second * glyphlessWidthStep;
+    }
+    const char32_t measured = code == replacementCharacter || code == ' ' ? code : codePoint;
+    const double width = m_metrics.horizontalAdvance(QString::fromUcs4(&measured, 1)) * 1000 / measuredSize;
+    // The glyph of the nearest width; a character without width (a combining mark) gets the narrowest.
+    const int glyph =
+        std::clamp(static_cast<int>(std::lround(width / glyphlessWidthStep)), 1, glyphlessGlyphCount);
+    m_glyphs.emplace(code, glyph);
+    return glyph * glyphlessWidthStep;
+}
+
 std::string PDFTextLayer::lineOperators(const QString& text, const QRectF& box) {
     std::string codes;
-    size_t count = 0;
+    int totalWidth = 0;
     for (const char32_t codePoint : text.toUcs4()) {
-        codes += hex4(code(codePoint));
-        ++count;
+        const unsigned textCode = code(codePoint);
+        codes += hex4(textCode);
+        totalWidth += width(textCode, codePoint);
     }
-    if (count == 0 || box.width() <= 0 || box.height() <= 0) {
+    if (totalWidth <= 0 || box.width() <= 0 || box.height() <= 0) {
         return {};
     }
-    const double naturalWidth = static_cast<double>(count) * glyphWidth / 1000.0;
+    const double naturalWidth = totalWidth / 1000.0;
     const double baseline = box.top() - box.height() * descent / 1000.0;
     return "BT 3 Tr " + std::string(resourceName) + " 1 Tf " + pdfNumber(box.width() / naturalWidth) +
            " 0 0 " + pdfNumber(box.height()) + " " + pdfNumber(box.left()) + " " + pdfNumber(baseline) +
@@ -168,6 +193,25 @@ std::string PDFTextLayer::lineOperators(const QString& text, const QRectF& box) 
 }
 
 void PDFTextLayer::finish() {
+    // Two bytes per code, big-endian: the glyph of the code's width, half an em for codes never used.
+    const int defaultGlyph = glyphWidth / glyphlessWidthStep;
+    std::string glyphMap;
+    glyphMap.reserve(2 * 0x10000);
+    auto widths = QPDFObjectHandle::newArray();
+    for (unsigned code = 0; code <= 0xFFFF; ++code) {
+        const auto used = m_glyphs.find(code);
+        const int glyph = used == m_glyphs.end() ? defaultGlyph : used->second;
+        glyphMap.push_back(static_cast<char>(glyph >> 8));
+        glyphMap.push_back(static_cast<char>(glyph & 0xFF));
+        if (used != m_glyphs.end()) {
+            auto single = QPDFObjectHandle::newArray();
+            single.appendItem(QPDFObjectHandle::newInteger(glyph * glyphlessWidthStep));
+            widths.appendItem(QPDFObjectHandle::newInteger(code));
+            widths.appendItem(single);
+        }
+    }
+    m_glyphMap.replaceStreamData(glyphMap, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    m_cidFont.replaceKey("/W", widths);
     m_toUnicode.replaceStreamData(toUnicodeMap(m_supplementaryCodes), QPDFObjectHandle::newNull(),
                                   QPDFObjectHandle::newNull());
 }
