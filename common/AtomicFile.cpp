@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -108,7 +109,7 @@ Expected<void, FileError> AtomicFile::write(std::string_view data) {
     return write(std::as_bytes(std::span(data.data(), data.size())));
 }
 
-Expected<void, FileError> AtomicFile::commit() {
+Expected<void, FileError> AtomicFile::commit(Existing existing) {
     if (m_descriptor < 0) {
         return unexpected(FileError{m_path.string(), "The file was already closed."});
     }
@@ -124,7 +125,8 @@ Expected<void, FileError> AtomicFile::commit() {
         ::unlink(m_temporaryPath.c_str());
         return unexpected(FileError::fromErrno(m_path.string(), error));
     }
-    if (::rename(m_temporaryPath.c_str(), m_path.c_str()) != 0) {
+    const unsigned flags = existing == Existing::keep ? RENAME_NOREPLACE : 0;
+    if (::renameat2(AT_FDCWD, m_temporaryPath.c_str(), AT_FDCWD, m_path.c_str(), flags) != 0) {
         const int error = errno;
         ::unlink(m_temporaryPath.c_str());
         return unexpected(FileError::fromErrno(m_path.string(), error));

@@ -18,6 +18,9 @@ namespace Ferrowind {
 /// found late and lost. Without a commit the temporary file is removed.
 class AtomicFile {
 public:
+    /// What a commit does to a file already under the final name.
+    enum class Existing { replace, keep };
+
     static Expected<AtomicFile, FileError> create(const std::filesystem::path& path);
 
     AtomicFile(AtomicFile&& other) noexcept;
@@ -28,10 +31,13 @@ public:
 
     Expected<void, FileError> write(std::span<const std::byte> data);
     Expected<void, FileError> write(std::string_view data);
-    /// Makes the file durable under its final name. The object is spent afterwards, whatever the outcome.
-    Expected<void, FileError> commit();
+    /// Makes the file durable under its final name. With `Existing::keep` a file already there is an
+    /// error (EEXIST) and stays as it was. The object is spent afterwards, whatever the outcome.
+    Expected<void, FileError> commit(Existing existing = Existing::replace);
 
     const std::filesystem::path& path() const { return m_path; }
+    /// Where the data is until the commit: for reading back what was written before it is put in place.
+    const std::filesystem::path& temporaryPath() const { return m_temporaryPath; }
 
 private:
     AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor);

@@ -22,6 +22,7 @@ CaptureModel::CaptureModel(Services services, QObject* parent)
 CaptureModel::~CaptureModel() {
     m_autoScrollTask.reset();
     cancelTextRecognition();
+    m_pdfWrites.request_stop();
     // Ending the sessions runs what their queues still hold, so that steps waiting on them can finish.
     m_capture.reset();
     m_finishingSession.reset();

@@ -279,6 +279,11 @@ public:
     /// The parts whose text is known and the number of parts, while the text of every part is recognised.
     std::optional<std::pair<int, int>> allPartsTextProgress() const { return m_allPartsTextProgress; }
 
+    // PDF: CaptureModelPDF.cpp. `save(ScreenshotExport::pdf)` asks where, then writes the same PDF.
+    /// Writes the searchable PDF of every part into `folder`, named by the export name stamp; a file of that
+    /// name is never replaced. The PDF preset's output.
+    void savePDF(const QString& folder);
+
     // Thumbnails: CaptureModelThumbnails.cpp.
     /// What the thumbnail of part `index` shows now; none without a capture or for an index out of range.
     std::optional<CapturePartThumbnailKey> partThumbnailKey(int index) const;
@@ -405,6 +410,15 @@ private:
     // Export: CaptureModelExport.cpp.
     /// Whether the preview is still exactly this image (not a newer rendering).
     bool stillShows(const QImage& image) const;
+
+    // PDF: CaptureModelPDF.cpp.
+    using PDFWritten = std::function<void(const Expected<void, ExportError>&)>;
+    /// Writes the searchable PDF of every part to `path` in the background from a copy of the capture
+    /// taken now, then calls `done` on the main thread. Nothing shown is `missingImage`, reported at once.
+    void writePDF(const QString& path, bool replacing, PDFWritten done);
+    /// Writes the PDF where the save panel pointed; success is announced only while `shown` is shown.
+    void saveChosenPDF(const QImage& shown, const QString& path);
+    QString pdfSavedStatus() const;
 
     // Text: CaptureModelText.cpp.
     using TextLines = std::vector<ScreenshotText::Line>;
@@ -559,6 +573,8 @@ private:
     std::map<int, TextLines> m_partCorrections;
     /// Stops the running recognition of the shown part; absent when none runs.
     std::optional<std::stop_source> m_textRecognition;
+    /// Stops a PDF still being written when the controller goes.
+    std::stop_source m_pdfWrites;
 
     QThreadPool m_background;
 

@@ -44,8 +44,7 @@ void CaptureModel::copy() {
 }
 
 void CaptureModel::save(ScreenshotExport kind) {
-    // The searchable PDF has a writer of its own; this saves the shown part as an image.
-    if (kind == ScreenshotExport::pdf || m_preview.isNull() || m_saving || m_isEditing) {
+    if (m_preview.isNull() || m_saving || m_isEditing) {
         return;
     }
     setSaving(true);
@@ -54,6 +53,10 @@ void CaptureModel::save(ScreenshotExport kind) {
     m_services.dialogs.chooseFile(kind, name, [this, kind, image](std::optional<QString> path) {
         if (!path) {
             setSaving(false);
+            return;
+        }
+        if (kind == ScreenshotExport::pdf) {
+            saveChosenPDF(image, *path); // every part, not only the image shown
             return;
         }
         inBackground([this, kind, image, path = *path]() -> std::function<void()> {

@@ -54,6 +54,17 @@ Expected<QImage, ExportError> CaptureRenderState::renderedPart(int index) const 
     return std::move(*rendered);
 }
 
+Expected<std::vector<ScreenshotStepNote>, ExportError> CaptureRenderState::stepNotes() const {
+    return captureStepNotes<ExportError>(
+        static_cast<int>(screenshot.parts.size()), edits, [this](int index) -> Expected<QSize, ExportError> {
+            auto size = screenshot.parts[static_cast<size_t>(index)].pixelSize();
+            if (!size) {
+                return unexpected(size.error());
+            }
+            return *size;
+        });
+}
+
 Expected<RenderedPart, ExportError> CaptureRenderState::render(const CapturedPart& part,
                                                                std::vector<ScreenshotEdit> edits) {
     auto image = part.loadImage();

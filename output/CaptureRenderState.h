@@ -5,6 +5,7 @@
 #include <common/Expected.h>
 #include <document/ScreenshotDocument.h>
 #include <document/ScreenshotEdit.h>
+#include <document/ScreenshotStepNote.h>
 #include <output/ExportError.h>
 
 #include <QString>
@@ -30,6 +31,10 @@ struct CaptureRenderState {
 
     /// Part `index` as the user sees it: every edit applied.
     Expected<QImage, ExportError> renderedPart(int index) const;
+
+    /// The notes of every part's numbered steps, part by part, for the pages that follow a PDF's images.
+    /// Only parts holding steps are read (their pixel size); one that cannot be read fails the list.
+    Expected<std::vector<ScreenshotStepNote>, ExportError> stepNotes() const;
 
     /// One part loaded and drawn with `edits`.
     static Expected<RenderedPart, ExportError> render(const CapturedPart& part,

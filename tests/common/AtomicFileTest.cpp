@@ -76,6 +76,28 @@ TEST_F(AtomicFileTest, AFileNeverCommittedLeavesTheOldFileAndNoTrace) {
     EXPECT_EQ(entries(folder), std::vector<std::string>{"notes.txt"});
 }
 
+TEST_F(AtomicFileTest, ACommitThatKeepsAnExistingFileFailsAndLeavesBothAsTheyWere) {
+    const auto path = folder / "Report.pdf";
+    put(path, "the user's own");
+    auto file = AtomicFile::create(path);
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(file->write(std::string_view("new")));
+    const auto committed = file->commit(AtomicFile::Existing::keep);
+    ASSERT_FALSE(committed);
+    EXPECT_NE(committed.error().description().find("File exists"), std::string::npos)
+        << committed.error().description();
+    EXPECT_EQ(contents(path), "the user's own");
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"Report.pdf"});
+
+    auto fresh = AtomicFile::create(folder / "Other.pdf");
+    ASSERT_TRUE(fresh);
+    ASSERT_TRUE(fresh->write(std::string_view("new")));
+    EXPECT_EQ(contents(fresh->temporaryPath()), "new")
+        << "what was written can be read back before the commit";
+    ASSERT_TRUE(fresh->commit(AtomicFile::Existing::keep));
+    EXPECT_EQ(contents(folder / "Other.pdf"), "new");
+}
+
 TEST_F(AtomicFileTest, AMissingFolderIsAnErrorNamingThePathAndTheSystemsReason) {
     const auto path = folder / "gone" / "shot.png";
     const auto written = writeFileAtomically(path, bytes("x"));
