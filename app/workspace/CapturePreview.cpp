@@ -1,5 +1,6 @@
 #include "CapturePreview.h"
 #include "EmptyCaptureWorkspace.h"
+#include "FindBar.h"
 #include "ScreenshotCanvas.h"
 #include "ToolRail.h"
 #include "WorkspaceBottomBar.h"
@@ -58,7 +59,9 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
       m_pages(new QStackedLayout), m_content(new QWidget(this)),
       m_emptyState(new EmptyCaptureWorkspace(m_hooks.unavailableReason, this)),
       m_title(new QLabel(QStringLiteral("Ferrowind"), this)), m_titleDivider(divider(Qt::Vertical, this)),
-      m_captureMenu(toolbarButton(QStringLiteral("Capture"), this)),
+      m_captureMenu(toolbarButton(QStringLiteral("Capture"), this)), m_findBar(new FindBar(this)),
+      m_findRow(new QWidget(this)), m_find(toolbarButton(QStringLiteral("Find in Screenshot"), this)),
+      m_copyText(toolbarButton(QStringLiteral("Copy All Text"), this)),
       m_undo(toolbarButton(QStringLiteral("Undo Edit"), this)),
       m_redo(toolbarButton(QStringLiteral("Redo Edit"), this)),
       m_export(toolbarButton(QStringLiteral("Export"), this)),
@@ -78,9 +81,27 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildToolbar());
+    layout->addWidget(m_findRow);
     layout->addWidget(divider(Qt::Horizontal, this));
     layout->addLayout(m_pages, 1);
     buildShortcuts();
+
+    // The find bar's row below the toolbar, used in a narrow window.
+    auto* findRowLayout = new QHBoxLayout(m_findRow);
+    findRowLayout->setContentsMargins(14, 0, 14, 8);
+    m_findRow->hide();
+    m_findDelay.setSingleShot(true);
+    m_findDelay.setInterval(150); // typing does not start a search per keystroke
+    connect(&m_findDelay, &QTimer::timeout, this, &CapturePreview::runFind);
+    connect(m_findBar, &FindBar::queryEdited, this, [this](const QString& query) {
+        m_state.findQuery = query;
+        updateFindRequest();
+    });
+    connect(m_findBar, &FindBar::next, this, [this] { moveFindSelection(1); });
+    connect(m_findBar, &FindBar::previous, this, [this] { moveFindSelection(-1); });
+    connect(m_findBar, &FindBar::closeRequested, this, &CapturePreview::closeFind);
+    connect(m_findBar, &FindBar::focusChanged, this, [this](bool focused) { m_state.findFocused = focused; });
+    connect(&m_model, &CaptureModel::textRevisionChanged, this, &CapturePreview::updateFindRequest);
 
     connect(m_emptyState, &EmptyCaptureWorkspace::captureArea, this,
             [this] { m_commands.beginSelection(AreaCaptureMode::still, ScrollDirection::down); });
@@ -151,11 +172,18 @@ QWidget* CapturePreview::buildToolbar() {
     connect(m_redo, &QToolButton::clicked, &m_model, &CaptureModel::redoEdit);
     connect(m_copy, &QToolButton::clicked, &m_model, &CaptureModel::copy);
 
+    m_find->setToolTip(QStringLiteral("Find in Screenshot (Ctrl+F)"));
+    connect(m_find, &QToolButton::clicked, this, &CapturePreview::showFind);
+    connect(m_copyText, &QToolButton::clicked, &m_model, &CaptureModel::copyAllText);
+
+    m_toolbarLayout = layout;
     layout->addWidget(m_title);
     layout->addWidget(m_titleDivider);
     layout->addWidget(m_captureMenu);
+    layout->addWidget(m_findBar, 1);
     layout->addStretch(1);
-    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo)}) {
+    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo),
+                            static_cast<QWidget*>(m_find), static_cast<QWidget*>(m_copyText)}) {
         layout->addWidget(widget);
     }
     m_exportDivider = divider(Qt::Vertical, toolbar);
@@ -212,6 +240,18 @@ void CapturePreview::buildShortcuts() {
         }
     });
     shortcut(QKeySequence::Quit, [this] { m_commands.quit(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+        if (m_find->isEnabled()) {
+            showFind();
+        }
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), [this] {
+        if (m_copyText->isEnabled()) {
+            m_model.copyAllText();
+        }
+    });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { moveFindSelection(1); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { moveFindSelection(-1); });
 }
 
 void CapturePreview::fillExportMenu(QMenu& menu) {
@@ -265,8 +305,116 @@ void CapturePreview::showPreview() {
 
 void CapturePreview::previewChanged() {
     m_state.previewChanged();
-    m_canvas->reveal(std::nullopt);
+    // Once the new part's text is in place: the identity of the shown part changes first.
+    QTimer::singleShot(0, this, [this] { m_canvas->reveal(revealBounds()); });
     refresh();
+}
+
+void CapturePreview::showFind() {
+    selectTool(ScreenshotTool::view);
+    m_state.showingFind = true;
+    placeFindBar();
+    m_findBar->focusField();
+    updateFindRequest();
+}
+
+void CapturePreview::closeFind() {
+    m_state.closeFind();
+    m_findBar->clear();
+    placeFindBar();
+    updateFindRequest();
+}
+
+void CapturePreview::updateFindRequest() {
+    const FindRequest request{m_state.showingFind ? m_state.findQuery.trimmed() : QString(),
+                              m_model.textRevision()};
+    if (request == m_findRequest) {
+        return;
+    }
+    m_findRequest = request;
+    m_findDelay.stop();
+    if (m_state.beginFind(request.query)) {
+        m_findDelay.start();
+    }
+    refresh();
+}
+
+void CapturePreview::runFind() {
+    const FindRequest request = m_findRequest;
+    m_model.findText(request.query, [self = QPointer(this), request](CaptureModel::FindResult result) {
+        // Results of a search the user has moved on from are dropped.
+        if (!self || request != self->m_findRequest) {
+            return;
+        }
+        if (result) {
+            self->m_state.finishFind(std::move(*result));
+            self->revealCurrentFindMatch();
+        } else {
+            self->m_state.failFind(result.error().isCancelled());
+        }
+        self->refresh();
+    });
+}
+
+void CapturePreview::moveFindSelection(int delta) {
+    if (m_state.moveFindSelection(delta, m_model.isEditing() || m_model.saving())) {
+        revealCurrentFindMatch();
+        refresh();
+    }
+}
+
+void CapturePreview::revealCurrentFindMatch() {
+    if (m_state.findIndex < 0 || m_state.findIndex >= static_cast<int>(m_state.findMatches.size())) {
+        return;
+    }
+    m_state.revealingFindMatch = true;
+    selectTool(ScreenshotTool::view);
+    const CaptureTextMatch& match = m_state.findMatches[static_cast<std::size_t>(m_state.findIndex)];
+    if (!match.highlights.contains(m_model.selectedPartIndex())) {
+        // The reveal follows once the match's part is shown.
+        m_model.selectPart(match.firstPart);
+        return;
+    }
+    ++m_state.revealRequest;
+    m_canvas->reveal(revealBounds());
+}
+
+std::optional<QRectF> CapturePreview::revealBounds() const {
+    if (!m_state.revealingFindMatch) {
+        return std::nullopt;
+    }
+    const std::optional<ScreenshotTextMatch> match =
+        m_state.activeFindMatch(m_model.selectedPartIndex(), m_model.isRecognizingText());
+    const auto& lines = m_model.screenshotText();
+    if (!match || match->fragments.empty() ||
+        match->fragments.front().line >= static_cast<qsizetype>(lines.size())) {
+        return std::nullopt;
+    }
+    return lines[static_cast<std::size_t>(match->fragments.front().line)].bounds;
+}
+
+void CapturePreview::placeFindBar() {
+    // Inline in a wide toolbar; on its own row below a narrow one.
+    const bool inline_ = !isCompact();
+    auto* row = static_cast<QHBoxLayout*>(m_findRow->layout());
+    if (inline_ && m_findBar->parentWidget() != m_toolbarLayout->parentWidget()) {
+        m_toolbarLayout->insertWidget(m_toolbarLayout->indexOf(m_captureMenu) + 1, m_findBar, 1);
+    } else if (!inline_ && m_findBar->parentWidget() != m_findRow) {
+        row->addWidget(m_findBar);
+    }
+    m_findBar->setVisible(m_state.showingFind);
+    m_findRow->setVisible(m_state.showingFind && !inline_);
+}
+
+void CapturePreview::refreshFindBar() {
+    FindBar::State bar;
+    bar.placeholder =
+        partCount() > 1 ? QStringLiteral("Find in All Parts") : QStringLiteral("Find in Screenshot");
+    bar.status = m_state.findStatus();
+    bar.searching = m_state.isFinding;
+    bar.canMove =
+        !m_state.findMatches.empty() && !m_state.isFinding && !m_model.isEditing() && !m_model.saving();
+    m_findBar->setState(bar);
 }
 
 void CapturePreview::phaseChanged() {
@@ -274,6 +422,9 @@ void CapturePreview::phaseChanged() {
     if (m_wasInPreview && !inPreview) {
         m_state.leftPreview();
         m_toolRail->setTool(m_state.tool);
+        m_findBar->clear();
+        placeFindBar();
+        updateFindRequest();
     }
     m_wasInPreview = inPreview;
     refresh();
@@ -288,6 +439,7 @@ void CapturePreview::refresh() {
         m_emptyState->setScrollingShortcut(m_hooks.scrollingShortcutName());
     }
     refreshToolbar();
+    refreshFindBar();
     refreshBottomBar();
 }
 
@@ -301,7 +453,21 @@ void CapturePreview::refreshToolbar() {
     m_titleDivider->setVisible(!compact);
     m_captureMenu->setEnabled(!editing);
 
-    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo), m_exportDivider,
+    const QString findTitle =
+        several ? QStringLiteral("Find in All Parts") : QStringLiteral("Find in Screenshot");
+    m_find->setAccessibleName(findTitle);
+    m_find->setToolTip(findTitle + QStringLiteral(" (Ctrl+F)"));
+    m_find->setEnabled(m_model.phase() == CapturePhase::preview && !editing);
+    const QString copyTextTitle =
+        several ? QStringLiteral("Copy Text from All Parts") : QStringLiteral("Copy All Text");
+    m_copyText->setAccessibleName(copyTextTitle);
+    m_copyText->setToolTip(copyTextTitle + QStringLiteral(" (Ctrl+Shift+C)"));
+    m_copyText->setEnabled(!pending &&
+                           canCopyAllText(m_model.canExportImage(), m_model.isCopyingText(), partCount(),
+                                          m_model.isRecognizingText(), !m_model.screenshotText().empty()));
+
+    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo),
+                            static_cast<QWidget*>(m_find), static_cast<QWidget*>(m_copyText), m_exportDivider,
                             static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_copy)}) {
         widget->setVisible(hasImage);
     }
@@ -333,6 +499,11 @@ void CapturePreview::refreshBottomBar() {
     } else if (m_model.saving()) {
         bar.activity = QStringLiteral("Saving screenshot");
         bar.busy = true;
+    } else if (const auto progress = m_model.allPartsTextProgress()) {
+        bar.activity = QStringLiteral("Recognizing text in all parts (%1 of %2)")
+                           .arg(progress->first)
+                           .arg(progress->second);
+        bar.busy = true;
     } else if (m_model.isRecognizingText() && inPreview) {
         bar.activity = QStringLiteral("Recognizing text");
         bar.activityHelp = QStringLiteral("Recognizing text in this screenshot");
@@ -346,6 +517,7 @@ void CapturePreview::refreshBottomBar() {
 
 void CapturePreview::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeFindBar();
     refreshToolbar();
 }
 
@@ -377,6 +549,8 @@ void CapturePreview::refreshIcons() {
     m_captureMenu->setIcon(symbolGlyph(QStringLiteral("viewfinder"), colour, 18));
     m_undo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.backward"), colour, 18));
     m_redo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.forward"), colour, 18));
+    m_find->setIcon(symbolGlyph(QStringLiteral("magnifyingglass"), colour, 18));
+    m_copyText->setIcon(symbolGlyph(QStringLiteral("text.document"), colour, 18));
     m_export->setIcon(symbolGlyph(QStringLiteral("square.and.arrow.up"), colour, 18));
     m_copy->setIcon(
         symbolGlyph(QStringLiteral("document.on.document"), palette().color(QPalette::HighlightedText), 18));

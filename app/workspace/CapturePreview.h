@@ -2,10 +2,14 @@
 
 #include "CapturePreviewState.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -17,6 +21,7 @@ namespace Ferrowind {
 class CaptureMenuCommands;
 class CaptureModel;
 class EmptyCaptureWorkspace;
+class FindBar;
 class ScreenshotCanvas;
 class ToolRail;
 class WorkspaceBottomBar;
@@ -48,6 +53,9 @@ public:
     bool isCompact() const { return width() < compactWidth; }
 
     void selectTool(ScreenshotTool tool);
+    /// Shows the find bar with the keyboard in its field.
+    void showFind();
+    void closeFind();
 
     ScreenshotCanvas* canvas() const { return m_canvas; }
     WorkspaceBottomBar* bottomBar() const { return m_bottomBar; }
@@ -57,6 +65,9 @@ public:
     QToolButton* copyButton() const { return m_copy; }
     QToolButton* undoButton() const { return m_undo; }
     QToolButton* redoButton() const { return m_redo; }
+    QToolButton* findButton() const { return m_find; }
+    QToolButton* copyTextButton() const { return m_copyText; }
+    FindBar* findBar() const { return m_findBar; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -79,6 +90,22 @@ private:
     void previewChanged();
     void phaseChanged();
 
+    // Find.
+    /// What a search is for: the query and the text it searches.
+    struct FindRequest {
+        QString query;
+        QUuid revision;
+        bool operator==(const FindRequest&) const = default;
+    };
+    void updateFindRequest();
+    void runFind();
+    void moveFindSelection(int delta);
+    void revealCurrentFindMatch();
+    void placeFindBar();
+    void refreshFindBar();
+    /// The image rectangle the canvas brings into view on a reveal request.
+    std::optional<QRectF> revealBounds() const;
+
     CaptureModel& m_model;
     CaptureMenuCommands& m_commands;
     Hooks m_hooks;
@@ -92,6 +119,13 @@ private:
     QWidget* m_titleDivider;
     QToolButton* m_captureMenu;
     QWidget* m_exportDivider;
+    FindBar* m_findBar;
+    QWidget* m_findRow;
+    QHBoxLayout* m_toolbarLayout = nullptr;
+    QTimer m_findDelay;
+    FindRequest m_findRequest;
+    QToolButton* m_find;
+    QToolButton* m_copyText;
     QToolButton* m_undo;
     QToolButton* m_redo;
     QToolButton* m_export;

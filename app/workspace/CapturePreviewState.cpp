@@ -72,6 +72,66 @@ void CapturePreviewState::cancelRegion(const Capture& capture) {
 void CapturePreviewState::closeFind() {
     showingFind = false;
     findFocused = false;
+    findQuery.clear();
+    findMatches.clear();
+    findIndex = 0;
+    isFinding = false;
+    findFailed = false;
+    revealingFindMatch = false;
+}
+
+bool CapturePreviewState::beginFind(const QString& query) {
+    findMatches.clear();
+    findIndex = 0;
+    findFailed = false;
+    isFinding = !query.isEmpty();
+    if (!isFinding) {
+        revealingFindMatch = false;
+    }
+    return isFinding;
+}
+
+void CapturePreviewState::finishFind(std::vector<CaptureTextMatch> matches) {
+    findMatches = std::move(matches);
+    isFinding = false;
+}
+
+void CapturePreviewState::failFind(bool cancelled) {
+    isFinding = false;
+    findFailed = !cancelled;
+}
+
+bool CapturePreviewState::moveFindSelection(int delta, bool busy) {
+    const int count = static_cast<int>(findMatches.size());
+    if (count == 0 || isFinding || busy) {
+        return false;
+    }
+    findIndex = ((findIndex + delta) % count + count) % count;
+    return true;
+}
+
+QString CapturePreviewState::findStatus() const {
+    if (isFinding || findQuery.trimmed().isEmpty()) {
+        return {};
+    }
+    if (findFailed) {
+        return QStringLiteral("Search Unavailable");
+    }
+    if (findMatches.empty()) {
+        return QStringLiteral("No Matches");
+    }
+    return QStringLiteral("%1 of %2").arg(findIndex + 1).arg(findMatches.size());
+}
+
+std::optional<ScreenshotTextMatch> CapturePreviewState::activeFindMatch(int part,
+                                                                        bool recognizingText) const {
+    if (!showingFind || isFinding || recognizingText || findIndex < 0 ||
+        findIndex >= static_cast<int>(findMatches.size())) {
+        return std::nullopt;
+    }
+    const auto& highlights = findMatches[static_cast<std::size_t>(findIndex)].highlights;
+    const auto found = highlights.find(part);
+    return found == highlights.end() ? std::nullopt : std::optional(found->second);
 }
 
 void CapturePreviewState::previewChanged() {

@@ -3,6 +3,7 @@
 #include "ScreenshotTool.h"
 
 #include <document/ScreenshotCut.h>
+#include <text/CaptureTextMatch.h>
 
 #include <QRectF>
 #include <QSize>
@@ -63,6 +64,15 @@ struct CapturePreviewState {
     /// Counts requests to bring the reveal area into view.
     int revealRequest = 0;
 
+    // Find.
+    QString findQuery;
+    std::vector<CaptureTextMatch> findMatches;
+    int findIndex = 0;
+    bool isFinding = false;
+    bool findFailed = false;
+    /// The area to reveal is the current match.
+    bool revealingFindMatch = false;
+
     /// Something is drawn or typed but not applied: exporting now would leave it out.
     bool hasPendingOutputEdit() const;
     /// Whether Ctrl+C copies the image rather than being left to selected text, the find field or a text
@@ -76,6 +86,18 @@ struct CapturePreviewState {
     /// Drops the drawn region; a crop or cut tool returns to viewing.
     void cancelRegion(const Capture& capture);
     void closeFind();
+
+    /// Starts over for a search of `query` (trimmed): no matches yet; false when there is nothing to search.
+    bool beginFind(const QString& query);
+    void finishFind(std::vector<CaptureTextMatch> matches);
+    /// A search that failed; a cancelled one is not reported as a failure.
+    void failFind(bool cancelled);
+    /// Moves to the next (1) or previous (-1) match, wrapping around; false when it cannot move now.
+    bool moveFindSelection(int delta, bool busy);
+    /// "2 of 5", "No Matches" or "Search Unavailable"; empty while searching or without a query.
+    QString findStatus() const;
+    /// The current match's pieces in `part`; none unless the find bar shows a settled result.
+    std::optional<ScreenshotTextMatch> activeFindMatch(int part, bool recognizingText) const;
 
     // Reactions to the controller.
     /// Another part or capture is shown.

@@ -145,4 +145,42 @@ TEST(CapturePreviewStateTest, AllTextCanBeCopiedFromSeveralPartsOrARecognisedOne
     EXPECT_FALSE(canCopyAllText(false, false, 3, false, true)) << "no image";
 }
 
+TEST(CapturePreviewStateTest, FindMovesThroughMatchesWrappingAround) {
+    State state;
+    state.showingFind = true;
+    state.findQuery = QStringLiteral("token");
+    ASSERT_TRUE(state.beginFind(state.findQuery));
+    EXPECT_EQ(state.findStatus(), QString()) << "nothing to say while searching";
+    EXPECT_FALSE(state.moveFindSelection(1, false)) << "no moving while searching";
+    state.finishFind(
+        {CaptureTextMatch{0, {{0, {}}}}, CaptureTextMatch{1, {{1, {}}}}, CaptureTextMatch{1, {{1, {}}}}});
+    EXPECT_EQ(state.findStatus(), "1 of 3");
+    EXPECT_TRUE(state.moveFindSelection(-1, false));
+    EXPECT_EQ(state.findStatus(), "3 of 3") << "Previous on the first wraps to the last";
+    EXPECT_TRUE(state.moveFindSelection(1, false));
+    EXPECT_EQ(state.findStatus(), "1 of 3") << "Next on the last wraps to the first";
+    EXPECT_FALSE(state.moveFindSelection(1, true)) << "not while an edit is applied or saved";
+    EXPECT_TRUE(state.activeFindMatch(0, false));
+    EXPECT_FALSE(state.activeFindMatch(1, false)) << "the first match is in part 1 only";
+    EXPECT_FALSE(state.activeFindMatch(0, true)) << "not while the part's text is read";
+}
+
+TEST(CapturePreviewStateTest, FindSaysWhenNothingMatchesOrTheSearchFailed) {
+    State state;
+    state.findQuery = QStringLiteral("x");
+    state.beginFind(state.findQuery);
+    state.finishFind({});
+    EXPECT_EQ(state.findStatus(), "No Matches");
+    state.beginFind(state.findQuery);
+    state.failFind(false);
+    EXPECT_EQ(state.findStatus(), "Search Unavailable");
+    state.beginFind(state.findQuery);
+    state.failFind(true);
+    EXPECT_EQ(state.findStatus(), "No Matches") << "a search replaced by a newer one is no failure";
+    EXPECT_FALSE(state.beginFind(QString())) << "an empty query searches nothing";
+    state.closeFind();
+    EXPECT_TRUE(state.findQuery.isEmpty());
+    EXPECT_TRUE(state.findMatches.empty());
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <app/workspace/CapturePartRail.h>
 #include <app/workspace/CapturePreview.h>
 #include <app/workspace/EmptyCaptureWorkspace.h>
+#include <app/workspace/FindBar.h>
 #include <app/workspace/ScreenshotCanvas.h>
 #include <app/workspace/ScreenshotMinimap.h>
 #include <app/workspace/ToolRail.h>
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -159,6 +161,52 @@ TEST_F(CapturePreviewTest, AnEditingToolHoldsBackExportUntilItIsDone) {
     EXPECT_FALSE(m_preview->exportButton()->isEnabled());
     QTest::mouseClick(m_preview->toolRail()->button(ScreenshotTool::view), Qt::LeftButton);
     EXPECT_TRUE(m_preview->copyButton()->isEnabled());
+}
+
+TEST_F(CapturePreviewTest, FindShowsTheCountAndMovesBetweenPartsWithTheKeyboard) {
+    m_recognizer.read({{QStringLiteral("Secret token"), 1.0f, QRectF(10, 10, 120, 20), {}}});
+    captureParts(2);
+    settle();
+    ASSERT_TRUE(m_preview->findButton()->isEnabled());
+    QTest::keyClick(m_preview.get(), Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = *m_preview->findBar();
+    ASSERT_TRUE(bar.isVisible());
+    ASSERT_TRUE(bar.field()->hasFocus());
+    EXPECT_EQ(bar.field()->placeholderText(), "Find in All Parts");
+
+    QTest::keyClicks(bar.field(), QStringLiteral("token"));
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return bar.statusLabel()->text() == "1 of 3";
+    })) << bar.statusLabel()->text().toStdString();
+
+    // Enter goes to the next match, which is in the next part.
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    settle();
+    EXPECT_EQ(bar.statusLabel()->text(), "2 of 3");
+    EXPECT_EQ(model().selectedPartIndex(), 1);
+    QTest::keyClick(bar.field(), Qt::Key_Return, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(model().selectedPartIndex(), 0);
+
+    QTest::keyClick(bar.field(), Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible());
+    EXPECT_FALSE(m_preview->state().showingFind);
+    EXPECT_TRUE(m_preview->state().findQuery.isEmpty());
+}
+
+TEST_F(CapturePreviewTest, CopyTextCopiesEveryPartsText) {
+    m_recognizer.read({{QStringLiteral("Line of text"), 1.0f, QRectF(10, 10, 120, 20), {}}});
+    captureParts(1);
+    settle();
+    ASSERT_TRUE(m_preview->copyTextButton()->isEnabled());
+    EXPECT_EQ(m_preview->copyTextButton()->accessibleName(), "Copy Text from All Parts");
+    QTest::keyClick(m_preview.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return !m_clipboard.texts.empty();
+    }));
+    EXPECT_EQ(m_clipboard.texts.back(), "Line of text\n\nLine of text");
 }
 
 /// The rail on its own, beside the same controller.
