@@ -35,7 +35,7 @@ TEST(CapturePreviewStateTest, ConfirmingACutBandRemovesWholeRowsOrColumnsAndKeep
     EXPECT_EQ(state.tool, ScreenshotTool::cut);
     EXPECT_FALSE(state.regionDraft);
 
-    state.cutAxis = ScreenshotCut::Axis::vertical;
+    state.toolOptions.cutAxis = ScreenshotCut::Axis::vertical;
     state.regionDraft = QRectF(5.5, 0, 2, 300);
     EXPECT_EQ(state.confirmRegion(capture()),
               State::RegionAction(State::ApplyCut{{ScreenshotCut::Axis::vertical, 5, 8}}));
@@ -71,7 +71,7 @@ TEST(CapturePreviewStateTest, RedactingSelectedTextStartsTheSearchWithItsWordsOn
     state.hasTextSelection = true;
     state.showingFind = true;
     state.selectTool(ScreenshotTool::mask, capture());
-    EXPECT_EQ(state.redactQuery, QStringLiteral("alpha beta"));
+    EXPECT_EQ(state.toolOptions.redactQuery, QStringLiteral("alpha beta"));
     EXPECT_FALSE(state.hasTextSelection);
     EXPECT_FALSE(state.selectedOCRText);
     EXPECT_FALSE(state.showingFind) << "an editing tool closes the find bar";
