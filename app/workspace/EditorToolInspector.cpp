@@ -79,6 +79,7 @@ void EditorToolInspector::clear() {
     m_caption = nullptr;
     m_rows = nullptr;
     m_columns = nullptr;
+    m_sizeMenus.clear();
 }
 
 void EditorToolInspector::rebuild() {
@@ -111,6 +112,9 @@ void EditorToolInspector::rebuild() {
 }
 
 void EditorToolInspector::refreshValues() {
+    for (const auto& [button, current] : m_sizeMenus) {
+        button->setAccessibleDescription(pixels(current()));
+    }
     if (m_confirm) {
         m_confirm->setEnabled(m_context.regionDraft.has_value());
     }
@@ -153,20 +157,16 @@ QToolButton* EditorToolInspector::addMenuButton(const QString& title, std::funct
     return button;
 }
 
-void EditorToolInspector::addSizeMenu(const QString& title, const double* values, std::size_t count,
-                                      double current, std::function<void(double)> choose) {
-    QToolButton* button = addMenuButton(title, [this, title, values, count, choose](QMenu& menu) {
-        const double now = title == QStringLiteral("Line Width")   ? arrowStyle().width
-                           : title == QStringLiteral("Badge Size") ? stepStyle().size
-                           : title == QStringLiteral("Text Size")  ? textStyle().size
-                                                                   : m_options.textWidth;
-        for (std::size_t i = 0; i < count; ++i) {
-            const double value = values[i];
+void EditorToolInspector::addSizeMenu(const QString& title, std::span<const double> values,
+                                      std::function<double()> current, std::function<void(double)> choose) {
+    QToolButton* button = addMenuButton(title, [values, current, choose](QMenu& menu) {
+        const double now = current();
+        for (const double value : values) {
             addCheckable(menu, QStringLiteral("%1 px").arg(value), value == now,
                          [choose, value] { choose(value); });
         }
     });
-    button->setAccessibleDescription(pixels(current));
+    m_sizeMenus.push_back({button, std::move(current)});
 }
 
 void EditorToolInspector::addColorMenu() {
@@ -323,9 +323,9 @@ void EditorToolInspector::changeArrow(const std::function<void(ScreenshotAnnotat
 
 void EditorToolInspector::buildArrow() {
     addColorMenu();
-    addSizeMenu(QStringLiteral("Line Width"), arrowLineWidths.data(), arrowLineWidths.size(),
-                arrowStyle().width,
-                [this](double width) { changeArrow([width](auto& arrow) { arrow.style.width = width; }); });
+    addSizeMenu(
+        QStringLiteral("Line Width"), arrowLineWidths, [this] { return arrowStyle().width; },
+        [this](double width) { changeArrow([width](auto& arrow) { arrow.style.width = width; }); });
     addMenuButton(QStringLiteral("Arrow Style"), [this](QMenu& menu) {
         const bool selectedCurved = [&] {
             if (m_context.selected) {
@@ -385,8 +385,9 @@ void EditorToolInspector::changeStep(const std::function<void(ScreenshotAnnotati
 
 void EditorToolInspector::buildStep() {
     addColorMenu();
-    addSizeMenu(QStringLiteral("Badge Size"), stepBadgeSizes.data(), stepBadgeSizes.size(), stepStyle().size,
-                [this](double size) { changeStep([size](auto& step) { step.style.size = size; }); });
+    addSizeMenu(
+        QStringLiteral("Badge Size"), stepBadgeSizes, [this] { return stepStyle().size; },
+        [this](double size) { changeStep([size](auto& step) { step.style.size = size; }); });
     auto* options = new QPushButton(QStringLiteral("Step Options"), this);
     connect(options, &QPushButton::clicked, this, &EditorToolInspector::openStepOptions);
     m_layout->addWidget(options);
@@ -440,14 +441,15 @@ void EditorToolInspector::changeText(const std::function<void(ScreenshotAnnotati
 
 void EditorToolInspector::buildText() {
     addColorMenu();
-    addSizeMenu(QStringLiteral("Text Size"), textSizes.data(), textSizes.size(), textStyle().size,
-                [this](double size) {
-                    changeText([size](auto& text) {
-                        TextStyle style = text.style;
-                        style.size = size;
-                        text = withTextStyle(text, style);
-                    });
-                });
+    addSizeMenu(
+        QStringLiteral("Text Size"), textSizes, [this] { return textStyle().size; },
+        [this](double size) {
+            changeText([size](auto& text) {
+                TextStyle style = text.style;
+                style.size = size;
+                text = withTextStyle(text, style);
+            });
+        });
     addMenuButton(QStringLiteral("Text Style"), [this](QMenu& menu) {
         for (const auto& entry : textPresetNames) {
             const TextPreset preset = entry.value;
@@ -471,22 +473,23 @@ void EditorToolInspector::buildText() {
                          });
         }
     });
-    addSizeMenu(QStringLiteral("Text Box Width"), textBoxWidths.data(), textBoxWidths.size(),
-                m_options.textWidth, [this](double width) {
-                    m_options.textWidth = width;
-                    emit optionsChanged();
-                    if (!m_context.selected) {
-                        return;
-                    }
-                    ScreenshotAnnotation annotation = *m_context.selected;
-                    if (auto* text = std::get_if<ScreenshotAnnotation::Text>(&annotation.kind.value)) {
-                        // The box may not reach past the image's right edge.
-                        const double room = std::max(m_context.outputWidth - m_context.selectedOutputX, 1.0);
-                        text->frame.setWidth(std::min(width, room));
-                        *text = withTextStyle(*text, text->style);
-                        emit replaceAnnotation(annotation);
-                    }
-                });
+    addSizeMenu(
+        QStringLiteral("Text Box Width"), textBoxWidths, [this] { return m_options.textWidth; },
+        [this](double width) {
+            m_options.textWidth = width;
+            emit optionsChanged();
+            if (!m_context.selected) {
+                return;
+            }
+            ScreenshotAnnotation annotation = *m_context.selected;
+            if (auto* text = std::get_if<ScreenshotAnnotation::Text>(&annotation.kind.value)) {
+                // The box may not reach past the image's right edge.
+                const double room = std::max(m_context.outputWidth - m_context.selectedOutputX, 1.0);
+                text->frame.setWidth(std::min(width, room));
+                *text = withTextStyle(*text, text->style);
+                emit replaceAnnotation(annotation);
+            }
+        });
 }
 
 // Redact.

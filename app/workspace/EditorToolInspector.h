@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 class QHBoxLayout;
 class QLabel;
@@ -74,7 +77,8 @@ private:
     void addRegionButtons(const QString& confirmTitle);
     QToolButton* addMenuButton(const QString& title, std::function<void(QMenu&)> fill);
     void addColorMenu();
-    void addSizeMenu(const QString& title, const double* values, std::size_t count, double current,
+    /// A menu of pixel sizes; assistive technology reads the current one as "22 pixels".
+    void addSizeMenu(const QString& title, std::span<const double> values, std::function<double()> current,
                      std::function<void(double)> choose);
 
     /// The effective styles: the selected annotation's when it is of the tool's kind, else the options'.
@@ -99,6 +103,7 @@ private:
     QLabel* m_caption = nullptr;
     QPushButton* m_rows = nullptr;
     QPushButton* m_columns = nullptr;
+    std::vector<std::pair<QToolButton*, std::function<double()>>> m_sizeMenus;
 };
 
 } // namespace Ferrowind

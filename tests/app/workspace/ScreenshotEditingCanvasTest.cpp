@@ -9,10 +9,13 @@
 #include <support/SyntheticPage.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Ferrowind;
 using namespace Ferrowind::Testing;
@@ -92,6 +95,21 @@ protected:
     void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(&canvas(), key, modifiers);
         settle();
+    }
+
+    void chooseFromMenu(const QString& button, const QString& item) {
+        auto* tool = qobject_cast<QToolButton*>(m_preview->inspector()->control(button));
+        ASSERT_TRUE(tool) << button.toStdString();
+        QMenu* menu = tool->menu();
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->text() == item) {
+                action->trigger();
+                settle();
+                return;
+            }
+        }
+        FAIL() << "no " << item.toStdString() << " in " << button.toStdString();
     }
 
     std::vector<ScreenshotEdit> edits() { return editsOfPart(model().partEdits(), 0); }
@@ -289,18 +307,38 @@ TEST_F(ScreenshotEditingCanvasTest, ARedactionDragIsClippedAndSelectedFirst) {
 TEST_F(ScreenshotEditingCanvasTest, TheInspectorRestylesTheSelectedArrowAndTheDefaults) {
     useTool(ScreenshotTool::arrow);
     drag({20, 30}, {120, 70});
-    EditorToolInspector& inspector = *m_preview->inspector();
-    ASSERT_TRUE(inspector.context().selected);
-    // "Bold" through the inspector's own path: the style of the selection and of new arrows.
-    auto* styleButton = inspector.control(QStringLiteral("Arrow Style"));
-    ASSERT_TRUE(styleButton);
-    EXPECT_TRUE(inspector.control(QStringLiteral("Color")));
-    EXPECT_TRUE(inspector.control(QStringLiteral("Line Width")));
-    ScreenshotAnnotation selected = *inspector.context().selected;
-    std::get<ScreenshotAnnotation::Arrow>(selected.kind.value).style = {AnnotationColor::blue, 12, true};
-    emit inspector.replaceAnnotation(selected);
+    chooseFromMenu(QStringLiteral("Color"), QStringLiteral("Blue"));
+    chooseFromMenu(QStringLiteral("Arrow Style"), QStringLiteral("Bold"));
+    EXPECT_EQ(annotationsOf<ScreenshotAnnotation::Arrow>().at(0).style,
+              ArrowStyle({AnnotationColor::blue, 12, true}));
+    chooseFromMenu(QStringLiteral("Arrow Style"), QStringLiteral("Curved"));
+    EXPECT_TRUE(annotationsOf<ScreenshotAnnotation::Arrow>().at(0).bend);
+
+    // New arrows follow the last change.
+    drag({20, 200}, {120, 200});
+    const auto arrows = annotationsOf<ScreenshotAnnotation::Arrow>();
+    ASSERT_EQ(arrows.size(), 2u);
+    EXPECT_EQ(arrows[1].style, ArrowStyle({AnnotationColor::blue, 12, true}));
+    EXPECT_TRUE(arrows[1].bend);
+    undo();
+    undo();
+    EXPECT_FALSE(annotationsOf<ScreenshotAnnotation::Arrow>().at(0).bend);
+}
+
+TEST_F(ScreenshotEditingCanvasTest, TheCropInspectorKeepsARatioAndTypedSizes) {
+    useTool(ScreenshotTool::crop);
+    chooseFromMenu(QStringLiteral("Aspect Ratio"), QStringLiteral("1:1 Square"));
+    ASSERT_TRUE(m_preview->state().regionDraft);
+    EXPECT_EQ(*m_preview->state().regionDraft, QRectF(0, 50, 200, 200));
+    auto* width =
+        qobject_cast<QSpinBox*>(m_preview->inspector()->control(QStringLiteral("Crop width in pixels")));
+    ASSERT_TRUE(width);
+    width->setValue(0);
+    emit width->editingFinished();
+    EXPECT_EQ(*m_preview->state().regionDraft, QRectF(0, 50, 1, 1));
+    QTest::mouseClick(m_preview->inspector()->confirmButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(annotationsOf<ScreenshotAnnotation::Arrow>().at(0).style.width, 12);
+    EXPECT_EQ(model().preview().size(), QSize(1, 1));
 }
 
 } // namespace
