@@ -54,7 +54,6 @@ ScreenshotEditingCanvas::ScreenshotEditingCanvas(CaptureModel& model, CapturePre
       m_textEditor(new InlineTextEditor(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    setAttribute(Qt::WA_NoSystemBackground);
     m_textEditor->hide();
     connect(m_textEditor, &InlineTextEditor::textChanged, this, [this] {
         placeTextEditor();
