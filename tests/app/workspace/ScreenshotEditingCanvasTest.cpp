@@ -50,13 +50,16 @@ public:
 /// editing canvas are source pixels.
 class ScreenshotEditingCanvasTest : public CaptureModelFixture {
 protected:
-    ScreenshotEditingCanvasTest() {
-        addBrowser(QRect(100, 100, 320, 300), makePage(320, 900, 11));
+    ScreenshotEditingCanvasTest() : ScreenshotEditingCanvasTest(makePage(320, 900, 11), 320, 1000) {}
+
+    /// A browser `width` points wide, captured from 40 points in.
+    ScreenshotEditingCanvasTest(PixelFrame page, int width, int windowWidth) {
+        addBrowser(QRect(100, 100, width, 300), std::move(page));
         makeModel();
         m_preview = std::make_unique<CapturePreview>(model(), m_commands, CapturePreview::Hooks{});
-        m_preview->resize(1000, 800);
+        m_preview->resize(windowWidth, 800);
         m_preview->show();
-        startCaptureWithFirstFrame(QRectF(140, 100, 200, 300));
+        startCaptureWithFirstFrame(QRectF(140, 100, width - 120, 300));
         finish();
         QApplication::processEvents();
     }
@@ -67,8 +70,9 @@ protected:
         m_preview->selectTool(tool);
         settle();
         QApplication::processEvents();
-        ASSERT_TRUE(canvas().isVisible());
-        ASSERT_EQ(canvas().size(), m_preview->canvas()->image().size());
+        // The crop tool waits for the whole image, rendered off the main thread.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return canvas().isVisible(); }));
+        ASSERT_FALSE(canvas().size().isEmpty());
     }
 
     void send(QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons,
@@ -339,6 +343,58 @@ TEST_F(ScreenshotEditingCanvasTest, TheCropInspectorKeepsARatioAndTypedSizes) {
     QTest::mouseClick(m_preview->inspector()->confirmButton(), Qt::LeftButton);
     settle();
     EXPECT_EQ(model().preview().size(), QSize(1, 1));
+}
+
+/// A white page with a red block that a redaction hides, in a window so narrow that the image is shown
+/// at a fractional scale.
+class RedactionPreviewTest : public ScreenshotEditingCanvasTest {
+protected:
+    static constexpr QRect hidden{50, 90, 30, 20}; // in the captured image
+
+    RedactionPreviewTest() : ScreenshotEditingCanvasTest(pageWithRedBlock(), 900, 700) {}
+
+    static PixelFrame pageWithRedBlock() {
+        PixelFrame page = makeBlankPage(900, 900);
+        // The capture starts 40 columns into the page.
+        for (int y = hidden.top(); y <= hidden.bottom(); ++y) {
+            for (int x = hidden.left() + 40; x <= hidden.right() + 40; ++x) {
+                uint8_t* pixel = &page.bytes[static_cast<size_t>((y * page.width + x) * 4)];
+                pixel[0] = 255;
+                pixel[1] = 0;
+                pixel[2] = 0;
+            }
+        }
+        return page;
+    }
+};
+
+TEST_F(RedactionPreviewTest, TheDraftOfARedactionShowsNothingOfWhatItHides) {
+    useTool(ScreenshotTool::mask);
+    const double scale = canvas().width() / 780.0;
+    ASSERT_LT(scale, 0.95) << "the image must be shown scaled";
+    ASSERT_NE(scale * 4, std::round(scale * 4)) << "at a scale that does not fall on whole pixels";
+    const QPointF from = QPointF(hidden.topLeft()) * scale;
+    const QPointF to = QPointF(hidden.left() + hidden.width(), hidden.top() + hidden.height()) * scale;
+    const auto redPixels = [this] {
+        const QImage shown = m_preview->canvas()->imageView()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                count += c.red() - (c.green() + c.blue()) / 2 > 2 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    ASSERT_GT(redPixels(), 0) << "the block to hide is in view";
+    // Held, not released: the draft is shown over the image, which is not redacted yet.
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(redPixels(), 0);
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    settle();
+    ASSERT_EQ(annotationsOf<ScreenshotAnnotation::Redact>().size(), 1u);
 }
 
 } // namespace
