@@ -1,16 +1,22 @@
 #include "CapturePreview.h"
+#include "CanvasHitTesting.h"
+#include "EditorToolInspector.h"
 #include "EmptyCaptureWorkspace.h"
 #include "FindBar.h"
 #include "ScreenshotCanvas.h"
+#include "ScreenshotEditingCanvas.h"
 #include "ToolRail.h"
 #include "WorkspaceBottomBar.h"
 
 #include <app/common/CaptureMenuCommands.h>
 #include <app/common/SymbolIcon.h>
 #include <controller/CaptureModel.h>
+#include <document/Overloaded.h>
+#include <document/ScreenshotDocument.h>
 
 #include <QEvent>
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -20,6 +26,7 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace Ferrowind {
 
@@ -67,6 +74,9 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
       m_export(toolbarButton(QStringLiteral("Export"), this)),
       m_copy(toolbarButton(QStringLiteral("Copy Image"), this)),
       m_toolRail(new ToolRail(ToolRail::Shape::column, this)), m_canvas(new ScreenshotCanvas(this)),
+      m_editingCanvas(
+          new ScreenshotEditingCanvas(m_model, m_state, m_state.toolOptions, m_canvas->imageView())),
+      m_inspector(new EditorToolInspector(m_model, m_state.toolOptions, this)),
       m_bottomBar(new WorkspaceBottomBar(this)) {
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
@@ -126,7 +136,19 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
             m_state.hasTextSelection = false;
         }
     });
-    for (const auto signal : {&CaptureModel::derivedStateChanged, &CaptureModel::editsChanged}) {
+    connect(m_editingCanvas, &ScreenshotEditingCanvas::sharedStateChanged, this, &CapturePreview::refresh);
+    connect(m_editingCanvas, &ScreenshotEditingCanvas::optionsChanged, this, &CapturePreview::refresh);
+    connect(m_editingCanvas, &ScreenshotEditingCanvas::cancelTool, this, &CapturePreview::cancelRegion);
+    connect(m_inspector, &EditorToolInspector::replaceAnnotation, &m_model, &CaptureModel::replaceAnnotation);
+    connect(m_inspector, &EditorToolInspector::regionDraftChosen, this, [this](const QRectF& frame) {
+        m_state.regionDraft = frame;
+        refresh();
+    });
+    connect(m_inspector, &EditorToolInspector::confirmRegion, this, &CapturePreview::confirmRegion);
+    connect(m_inspector, &EditorToolInspector::cancelRegion, this, &CapturePreview::cancelRegion);
+    connect(m_inspector, &EditorToolInspector::optionsChanged, this, &CapturePreview::refresh);
+    for (const auto signal : {&CaptureModel::derivedStateChanged, &CaptureModel::editsChanged,
+                              &CaptureModel::textRevisionChanged}) {
         connect(&m_model, signal, this, &CapturePreview::refresh);
     }
     m_wasInPreview = m_model.phase() == CapturePhase::preview;
@@ -209,7 +231,16 @@ QWidget* CapturePreview::buildMainArea() {
     tools->setBackgroundRole(QPalette::Base);
     layout->addWidget(tools);
     layout->addWidget(divider(Qt::Vertical, area));
-    layout->addWidget(m_canvas, 1);
+    // The editor column: the active tool's options above the canvas.
+    auto* editor = new QVBoxLayout;
+    editor->setContentsMargins(0, 0, 0, 0);
+    editor->setSpacing(0);
+    m_inspector->setFixedHeight(44);
+    m_inspectorDivider = divider(Qt::Horizontal, area);
+    editor->addWidget(m_inspector);
+    editor->addWidget(m_inspectorDivider);
+    editor->addWidget(m_canvas, 1);
+    layout->addLayout(editor, 1);
     return area;
 }
 
@@ -252,6 +283,15 @@ void CapturePreview::buildShortcuts() {
     });
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { moveFindSelection(1); });
     shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_G), [this] { moveFindSelection(-1); });
+    // Enter applies the crop frame or removes the band; attached only while those tools are active, so a
+    // text being typed keeps its line breaks.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* binding = new QShortcut(QKeySequence(key), this);
+        binding->setContext(Qt::WindowShortcut);
+        binding->setEnabled(false);
+        connect(binding, &QShortcut::activated, this, &CapturePreview::confirmRegion);
+        m_regionShortcuts.push_back(binding);
+    }
 }
 
 void CapturePreview::fillExportMenu(QMenu& menu) {
@@ -284,6 +324,14 @@ CapturePreviewState::Capture CapturePreview::captureFacts() const {
             facts.crop = crop;
         }
     }
+    if (m_state.selectedAnnotationID) {
+        for (const ScreenshotAnnotation& annotation : m_model.annotations()) {
+            if (annotation.id == *m_state.selectedAnnotationID) {
+                facts.selectedAnnotationTool = toolOfKind(annotation);
+                facts.selectedIsRedaction = facts.selectedAnnotationTool == ScreenshotTool::mask;
+            }
+        }
+    }
     return facts;
 }
 
@@ -293,18 +341,22 @@ int CapturePreview::partCount() const {
 }
 
 void CapturePreview::selectTool(ScreenshotTool tool) {
+    const ScreenshotTool before = m_state.tool;
     m_state.selectTool(tool, captureFacts());
+    if (m_state.tool != before) {
+        m_editingCanvas->clearDrafts();
+    }
     m_toolRail->setTool(m_state.tool);
     refresh();
 }
 
 void CapturePreview::showPreview() {
-    m_canvas->setImage(m_model.preview());
     refresh();
 }
 
 void CapturePreview::previewChanged() {
     m_state.previewChanged();
+    m_editingCanvas->clearDrafts();
     // Once the new part's text is in place: the identity of the shown part changes first.
     QTimer::singleShot(0, this, [this] { m_canvas->reveal(revealBounds()); });
     refresh();
@@ -421,6 +473,7 @@ void CapturePreview::phaseChanged() {
     const bool inPreview = m_model.phase() == CapturePhase::preview;
     if (m_wasInPreview && !inPreview) {
         m_state.leftPreview();
+        m_editingCanvas->clearDrafts();
         m_toolRail->setTool(m_state.tool);
         m_findBar->clear();
         placeFindBar();
@@ -438,9 +491,128 @@ void CapturePreview::refresh() {
     if (m_hooks.scrollingShortcutName) {
         m_emptyState->setScrollingShortcut(m_hooks.scrollingShortcutName());
     }
+    refreshEditing();
     refreshToolbar();
     refreshFindBar();
     refreshBottomBar();
+}
+
+ScreenshotLayout CapturePreview::editingLayout(const CapturePreviewState::Capture& facts) const {
+    if (m_state.tool == ScreenshotTool::crop) {
+        return ScreenshotLayout(QRectF(QPointF(0, 0), QSizeF(facts.sourceSize)), {});
+    }
+    return ScreenshotDocument::layout(facts.sourceSize,
+                                      editsOfPart(m_model.partEdits(), m_model.selectedPartIndex()));
+}
+
+CapturePreviewState::EditingBackgroundRequest CapturePreview::backgroundRequest() const {
+    return m_state.backgroundRequest(m_model.previewID(), m_model.textRevision(), captureFacts());
+}
+
+void CapturePreview::refreshEditing() {
+    const CapturePreviewState::Capture facts = captureFacts();
+    const auto request = backgroundRequest();
+    prepareEditingBackground(request);
+    const QImage shown = m_state.displayImage(m_model.preview(), request, facts);
+    if (shown.cacheKey() != m_canvas->image().cacheKey()) {
+        m_canvas->setImage(shown);
+    }
+
+    const bool editing = m_state.tool != ScreenshotTool::view && !m_model.preview().isNull();
+    const ScreenshotLayout layout = editingLayout(facts);
+    ScreenshotEditingCanvas::Inputs inputs;
+    inputs.tool = m_state.tool;
+    inputs.layout = layout;
+    inputs.usesCleanBackground = m_state.editingBackground && m_state.editingBackground->request == request &&
+                                 request.omitted.has_value();
+    if (const auto preview = m_state.maskPreview.find(m_model.selectedPartIndex());
+        preview != m_state.maskPreview.end()) {
+        inputs.maskPreview = preview->second;
+    }
+    m_editingCanvas->setInputs(std::move(inputs));
+    m_editingCanvas->setVisible(editing);
+    m_inspector->setVisible(editing);
+    m_inspectorDivider->setVisible(editing);
+    for (QShortcut* binding : m_regionShortcuts) {
+        binding->setEnabled(m_state.tool == ScreenshotTool::crop || m_state.tool == ScreenshotTool::cut);
+    }
+    refreshInspector(facts, layout);
+}
+
+void CapturePreview::refreshInspector(const CapturePreviewState::Capture& facts,
+                                      const ScreenshotLayout& layout) {
+    EditorToolInspector::Context context;
+    context.tool = m_state.inspectorTool(facts);
+    context.regionDraft = m_state.regionDraft;
+    context.cropBounds = layout.crop();
+    context.outputWidth = layout.size().width();
+    context.partCount = partCount();
+    if (m_state.selectedAnnotationID) {
+        for (const ScreenshotAnnotation& annotation : m_model.annotations()) {
+            if (annotation.id == *m_state.selectedAnnotationID && toolOfKind(annotation) == context.tool) {
+                context.selected = annotation;
+                if (const auto* text = std::get_if<ScreenshotAnnotation::Text>(&annotation.kind.value)) {
+                    context.selectedOutputX = layout.projectedPoint(text->frame.topLeft()).x();
+                }
+            }
+        }
+    }
+    m_inspector->setContext(std::move(context));
+}
+
+void CapturePreview::prepareEditingBackground(const CapturePreviewState::EditingBackgroundRequest& request) {
+    if (m_startedBackground == request) {
+        return;
+    }
+    m_startedBackground = request;
+    if (!CapturePreviewState::needsEditingBackground(request) || m_model.shownOriginal().isNull()) {
+        m_state.editingBackground.reset();
+        return;
+    }
+    const ScreenshotDocument document{m_model.shownOriginal(),
+                                      editsOfPart(m_model.partEdits(), m_model.selectedPartIndex())};
+    auto* watcher = new QFutureWatcher<std::optional<QImage>>(this);
+    connect(watcher, &QFutureWatcher<std::optional<QImage>>::finished, this, [this, watcher, request] {
+        watcher->deleteLater();
+        if (backgroundRequest() != request) {
+            return;
+        }
+        const std::optional<QImage> image = watcher->result();
+        if (image) {
+            m_state.editingBackground = CapturePreviewState::PreparedEditingBackground{request, *image};
+            refresh();
+        } else if (request.crop) {
+            cancelRegion();
+        }
+    });
+    watcher->setFuture(QtConcurrent::run([document, request]() -> std::optional<QImage> {
+        auto rendered = request.crop ? document.renderForCrop() : document.render(request.omitted);
+        if (!rendered) {
+            return std::nullopt;
+        }
+        return std::move(rendered).value();
+    }));
+}
+
+void CapturePreview::confirmRegion() {
+    const auto action = m_state.confirmRegion(captureFacts());
+    std::visit(Overloaded{
+                   [](std::monostate) {},
+                   [this](const CapturePreviewState::SetCrop& crop) { m_model.setCrop(crop.rect); },
+                   [this](const CapturePreviewState::ApplyCut& cut) {
+                       m_model.apply({ScreenshotEdit::Cut{cut.cut}});
+                   },
+               },
+               action);
+    m_toolRail->setTool(m_state.tool);
+    refresh();
+}
+
+void CapturePreview::cancelRegion() {
+    m_state.cancelRegion(captureFacts());
+    m_editingCanvas->clearDrafts();
+    m_toolRail->setTool(m_state.tool);
+    refresh();
 }
 
 void CapturePreview::refreshToolbar() {

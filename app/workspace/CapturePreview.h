@@ -14,14 +14,17 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QStackedLayout;
+class QShortcut;
 class QToolButton;
 
 namespace Ferrowind {
 
 class CaptureMenuCommands;
 class CaptureModel;
+class EditorToolInspector;
 class EmptyCaptureWorkspace;
 class FindBar;
+class ScreenshotEditingCanvas;
 class ScreenshotCanvas;
 class ToolRail;
 class WorkspaceBottomBar;
@@ -58,6 +61,8 @@ public:
     void closeFind();
 
     ScreenshotCanvas* canvas() const { return m_canvas; }
+    ScreenshotEditingCanvas* editingCanvas() const { return m_editingCanvas; }
+    EditorToolInspector* inspector() const { return m_inspector; }
     WorkspaceBottomBar* bottomBar() const { return m_bottomBar; }
     ToolRail* toolRail() const { return m_toolRail; }
     EmptyCaptureWorkspace* emptyState() const { return m_emptyState; }
@@ -82,6 +87,16 @@ private:
     int partCount() const;
 
     void refresh();
+    void refreshEditing();
+    void refreshInspector(const CapturePreviewState::Capture& facts, const ScreenshotLayout& layout);
+    /// The layout the editing canvas works in: the whole source image for the crop tool.
+    ScreenshotLayout editingLayout(const CapturePreviewState::Capture& facts) const;
+    CapturePreviewState::EditingBackgroundRequest backgroundRequest() const;
+    /// Renders the background `request` asks for off the main thread; a result arriving after the request
+    /// changed is dropped.
+    void prepareEditingBackground(const CapturePreviewState::EditingBackgroundRequest& request);
+    void confirmRegion();
+    void cancelRegion();
     void refreshToolbar();
     void refreshBottomBar();
     void refreshIcons();
@@ -132,6 +147,12 @@ private:
     QToolButton* m_copy;
     ToolRail* m_toolRail;
     ScreenshotCanvas* m_canvas;
+    ScreenshotEditingCanvas* m_editingCanvas;
+    EditorToolInspector* m_inspector;
+    QWidget* m_inspectorDivider = nullptr;
+    std::vector<QShortcut*> m_regionShortcuts;
+    /// The background request last started, so that each one renders once.
+    std::optional<CapturePreviewState::EditingBackgroundRequest> m_startedBackground;
     WorkspaceBottomBar* m_bottomBar;
 };
 

@@ -15,12 +15,46 @@ bool CapturePreviewState::copiesImageOnCtrlC() const {
     return !hasTextSelection && !findFocused && !annotationFocused && !showingReview;
 }
 
+ScreenshotTool CapturePreviewState::inspectorTool(const Capture& capture) const {
+    if (tool == ScreenshotTool::select && selectedAnnotationID && capture.selectedAnnotationTool) {
+        return *capture.selectedAnnotationTool;
+    }
+    return tool;
+}
+
+CapturePreviewState::EditingBackgroundRequest
+CapturePreviewState::backgroundRequest(const QUuid& previewID, const QUuid& revision,
+                                       const Capture& capture) const {
+    EditingBackgroundRequest request{previewID, revision, tool == ScreenshotTool::crop, std::nullopt};
+    const bool drawsLive = tool != ScreenshotTool::view && tool != ScreenshotTool::crop;
+    if (drawsLive && selectedAnnotationID && capture.selectedAnnotationTool &&
+        capture.selectedAnnotationTool != ScreenshotTool::mask) {
+        request.omitted = selectedAnnotationID;
+    }
+    return request;
+}
+
+bool CapturePreviewState::needsEditingBackground(const EditingBackgroundRequest& request) {
+    return request.crop || request.omitted.has_value();
+}
+
+QImage CapturePreviewState::displayImage(const QImage& committed, const EditingBackgroundRequest& request,
+                                         const Capture& capture) const {
+    if (editingBackground && editingBackground->request == request) {
+        return editingBackground->image;
+    }
+    if (tool == ScreenshotTool::crop && committed.size() != capture.sourceSize) {
+        return QImage();
+    }
+    return committed;
+}
+
 void CapturePreviewState::selectTool(ScreenshotTool next, const Capture& capture) {
     if (next == tool || capture.isEditing) {
         return;
     }
     if (next == ScreenshotTool::mask && selectedOCRText && !selectedOCRText->trimmed().isEmpty()) {
-        redactQuery = redactionQuery(*selectedOCRText);
+        toolOptions.redactQuery = redactionQuery(*selectedOCRText);
     }
     tool = next;
     regionDraft = next == ScreenshotTool::crop ? capture.crop : std::nullopt;
@@ -54,6 +88,7 @@ CapturePreviewState::RegionAction CapturePreviewState::confirmRegion(const Captu
     }
     if (tool == ScreenshotTool::cut) {
         regionDraft.reset();
+        const ScreenshotCut::Axis cutAxis = toolOptions.cutAxis;
         const bool columns = cutAxis == ScreenshotCut::Axis::vertical;
         const double start = std::floor(columns ? draft.left() : draft.top());
         const double end = std::ceil(columns ? draft.right() : draft.bottom());

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "EditorToolOptions.h"
 #include "ScreenshotTool.h"
 
 #include <document/ScreenshotCut.h>
 #include <text/CaptureTextMatch.h>
 
+#include <QImage>
 #include <QRectF>
 #include <QSize>
 #include <QString>
@@ -45,11 +47,25 @@ struct CapturePreviewState {
     };
     using RegionAction = std::variant<std::monostate, SetCrop, ApplyCut>;
 
+    /// What the image under the editing canvas must show: the whole source for the crop tool, and the part
+    /// without the annotation being edited, which the canvas draws itself.
+    struct EditingBackgroundRequest {
+        QUuid previewID;
+        /// The controller's text revision, renewed by every edit.
+        QUuid revision;
+        bool crop = false;
+        std::optional<QUuid> omitted;
+        bool operator==(const EditingBackgroundRequest&) const = default;
+    };
+    struct PreparedEditingBackground {
+        EditingBackgroundRequest request;
+        QImage image;
+    };
+
     ScreenshotTool tool = ScreenshotTool::view;
     bool actualSize = false;
-    ScreenshotCut::Axis cutAxis = ScreenshotCut::Axis::horizontal;
-    /// The text the redaction search starts with.
-    QString redactQuery;
+    /// The tools' settings, kept while the workspace is shown.
+    EditorToolOptions toolOptions;
     std::optional<QUuid> selectedAnnotationID;
     /// The crop frame or cut band being drawn, in source pixels.
     std::optional<QRectF> regionDraft;
@@ -63,6 +79,8 @@ struct CapturePreviewState {
     bool annotationFocused = false;
     /// Counts requests to bring the reveal area into view.
     int revealRequest = 0;
+    /// The image shown under the editing canvas instead of the committed one, when it is current.
+    std::optional<PreparedEditingBackground> editingBackground;
 
     // Find.
     QString findQuery;
@@ -78,6 +96,20 @@ struct CapturePreviewState {
     /// Whether Ctrl+C copies the image rather than being left to selected text, the find field or a text
     /// being typed.
     bool copiesImageOnCtrlC() const;
+
+    /// The tool whose options the inspector shows: the selected annotation's with the select tool.
+    ScreenshotTool inspectorTool(const Capture& capture) const;
+    /// The background the editing canvas needs now.
+    EditingBackgroundRequest backgroundRequest(const QUuid& previewID, const QUuid& revision,
+                                               const Capture& capture) const;
+    /// Whether a background needs rendering for `request` at all: for cropping, or to leave an annotation
+    /// out.
+    static bool needsEditingBackground(const EditingBackgroundRequest& request);
+    /// The image the canvas shows: the prepared background when it answers `request`; with the crop tool
+    /// nothing while only a cropped image is at hand (the canvas waits for the uncropped one); else
+    /// `committed`.
+    QImage displayImage(const QImage& committed, const EditingBackgroundRequest& request,
+                        const Capture& capture) const;
 
     /// Switches to `tool`; nothing while an edit is being applied or when it is already active.
     void selectTool(ScreenshotTool tool, const Capture& capture);

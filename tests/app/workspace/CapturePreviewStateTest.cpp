@@ -35,7 +35,7 @@ TEST(CapturePreviewStateTest, ConfirmingACutBandRemovesWholeRowsOrColumnsAndKeep
     EXPECT_EQ(state.tool, ScreenshotTool::cut);
     EXPECT_FALSE(state.regionDraft);
 
-    state.cutAxis = ScreenshotCut::Axis::vertical;
+    state.toolOptions.cutAxis = ScreenshotCut::Axis::vertical;
     state.regionDraft = QRectF(5.5, 0, 2, 300);
     EXPECT_EQ(state.confirmRegion(capture()),
               State::RegionAction(State::ApplyCut{{ScreenshotCut::Axis::vertical, 5, 8}}));
@@ -71,7 +71,7 @@ TEST(CapturePreviewStateTest, RedactingSelectedTextStartsTheSearchWithItsWordsOn
     state.hasTextSelection = true;
     state.showingFind = true;
     state.selectTool(ScreenshotTool::mask, capture());
-    EXPECT_EQ(state.redactQuery, QStringLiteral("alpha beta"));
+    EXPECT_EQ(state.toolOptions.redactQuery, QStringLiteral("alpha beta"));
     EXPECT_FALSE(state.hasTextSelection);
     EXPECT_FALSE(state.selectedOCRText);
     EXPECT_FALSE(state.showingFind) << "an editing tool closes the find bar";
@@ -181,6 +181,76 @@ TEST(CapturePreviewStateTest, FindSaysWhenNothingMatchesOrTheSearchFailed) {
     state.closeFind();
     EXPECT_TRUE(state.findQuery.isEmpty());
     EXPECT_TRUE(state.findMatches.empty());
+}
+
+TEST(CapturePreviewStateTest, TheEditingBackgroundLeavesOutTheAnnotationBeingEdited) {
+    const QUuid preview = QUuid::createUuid();
+    const QUuid revision = QUuid::createUuid();
+    const QUuid selected = QUuid::createUuid();
+    struct Case {
+        const char* name;
+        ScreenshotTool tool;
+        std::optional<ScreenshotTool> selectedKind;
+        bool crop;
+        bool omitted;
+    };
+    const Case cases[] = {
+        {"viewing draws nothing live", ScreenshotTool::view, ScreenshotTool::arrow, false, false},
+        {"an arrow being edited", ScreenshotTool::select, ScreenshotTool::arrow, false, true},
+        {"a text being edited", ScreenshotTool::text, ScreenshotTool::text, false, true},
+        {"a redaction stays in the background", ScreenshotTool::mask, ScreenshotTool::mask, false, false},
+        {"cropping shows everything", ScreenshotTool::crop, ScreenshotTool::step, true, false},
+        {"nothing selected", ScreenshotTool::arrow, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        State state;
+        state.tool = c.tool;
+        State::Capture facts = capture();
+        if (c.selectedKind) {
+            state.selectedAnnotationID = selected;
+            facts.selectedAnnotationTool = c.selectedKind;
+        }
+        const State::EditingBackgroundRequest request = state.backgroundRequest(preview, revision, facts);
+        EXPECT_EQ(request.crop, c.crop);
+        EXPECT_EQ(request.omitted.has_value(), c.omitted);
+        EXPECT_EQ(State::needsEditingBackground(request), c.crop || c.omitted);
+    }
+}
+
+TEST(CapturePreviewStateTest, TheCanvasShowsOnlyABackgroundThatAnswersTheCurrentRequest) {
+    QImage committed(200, 100, QImage::Format_ARGB32);
+    committed.fill(Qt::red);
+    QImage whole(400, 300, QImage::Format_ARGB32);
+    whole.fill(Qt::blue);
+    State state;
+    state.tool = ScreenshotTool::crop;
+    const State::EditingBackgroundRequest request{QUuid::createUuid(), QUuid::createUuid(), true,
+                                                  std::nullopt};
+    // A cropped image under the crop tool would put the frame in the wrong place: nothing until the whole
+    // one.
+    EXPECT_TRUE(state.displayImage(committed, request, capture()).isNull());
+    state.editingBackground = State::PreparedEditingBackground{request, whole};
+    EXPECT_EQ(state.displayImage(committed, request, capture()), whole);
+    State::EditingBackgroundRequest edited = request;
+    edited.revision = QUuid::createUuid();
+    EXPECT_TRUE(state.displayImage(committed, edited, capture()).isNull())
+        << "a stale background is not shown";
+
+    state.tool = ScreenshotTool::arrow;
+    EXPECT_EQ(state.displayImage(committed, edited, capture()), committed);
+}
+
+TEST(CapturePreviewStateTest, TheInspectorFollowsTheSelectedAnnotationWithTheSelectTool) {
+    State state;
+    State::Capture facts = capture();
+    facts.selectedAnnotationTool = ScreenshotTool::text;
+    state.tool = ScreenshotTool::select;
+    EXPECT_EQ(state.inspectorTool(facts), ScreenshotTool::select);
+    state.selectedAnnotationID = QUuid::createUuid();
+    EXPECT_EQ(state.inspectorTool(facts), ScreenshotTool::text);
+    state.tool = ScreenshotTool::arrow;
+    EXPECT_EQ(state.inspectorTool(facts), ScreenshotTool::arrow);
 }
 
 } // namespace
