@@ -308,6 +308,9 @@ void CapturePreview::fillExportMenu(QMenu& menu) {
     item(several ? QStringLiteral("Save Current Part as Half-Size PNG…")
                  : QStringLiteral("Save Half-Size PNG…"),
          [this] { m_model.save(ScreenshotExport::halfSizePNG); });
+    item(several ? QStringLiteral("Save All Parts as Searchable PDF…")
+                 : QStringLiteral("Save Searchable PDF…"),
+         [this] { m_model.save(ScreenshotExport::pdf); });
     if (several) {
         item(QStringLiteral("Save All Parts as PNGs…"), [this] { m_model.saveAllPartsAsPNGs(); });
     }

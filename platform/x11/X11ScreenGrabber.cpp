@@ -53,13 +53,22 @@ Expected<QImage, CaptureError> readImage(X11Connection& connection, X11CaptureSo
     if (!pixels) {
         return unexpected(pixels.error());
     }
-    // Blue, green, red, unused in little-endian words is the toolkit's RGB32; copied before the memory goes.
-    const QImage shared(pixels->data(), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32);
-    const QSize size(static_cast<int>(configuration.width), static_cast<int>(configuration.height));
-    if (shared.size() == size) {
-        return shared.copy();
+    // Blue, green, red, unused in little-endian words is the toolkit's RGB32 once the unused byte is 0xff,
+    // which the toolkit's RGB32 requires: drawn onto anything with alpha, a 0 there would be transparent.
+    // Copied before the memory goes.
+    QImage opaque =
+        QImage(pixels->data(), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32).copy();
+    for (int y = 0; y < opaque.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); ++x) {
+            row[x] |= 0xff000000u;
+        }
     }
-    return shared.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QSize size(static_cast<int>(configuration.width), static_cast<int>(configuration.height));
+    if (opaque.size() == size) {
+        return opaque;
+    }
+    return opaque.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 
 #include <capture/CaptureSession.h>
 
+#include <QImage>
+
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace Ferrowind::Testing {
@@ -47,6 +51,15 @@ TEST_F(X11StillTest, StillsOfAnAreaTheDisplayAndTheWindowShowThePagePixels) {
     ASSERT_TRUE(areaImage) << areaImage.error().message();
     keepForInspection(*areaImage, "area");
     EXPECT_EQ(areaImage->convertToFormat(QImage::Format_RGB32), top.copy(50, 30, 500, 300));
+    // The spare byte is 0xff, as RGB32 requires; drawn with alpha, a 0 there would be transparent.
+    ASSERT_EQ(areaImage->format(), QImage::Format_RGB32);
+    int transparent = 0;
+    for (int y = 0; y < areaImage->height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(areaImage->constScanLine(y));
+        transparent += static_cast<int>(
+            std::count_if(row, row + areaImage->width(), [](QRgb pixel) { return qAlpha(pixel) != 255; }));
+    }
+    EXPECT_EQ(transparent, 0);
 
     const auto displayImage =
         CaptureSession::screenshot(services, QRectF(QRect(QPoint(0, 0), screenSize)), displayID);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -207,6 +208,18 @@ TEST_F(CapturePreviewTest, CopyTextCopiesEveryPartsText) {
         return !m_clipboard.texts.empty();
     }));
     EXPECT_EQ(m_clipboard.texts.back(), "Line of text\n\nLine of text");
+}
+
+TEST_F(CapturePreviewTest, TheExportMenuNamesWhatEachItemSaves) {
+    captureParts(1);
+    QMenu& menu = *m_preview->exportButton()->menu();
+    emit menu.aboutToShow();
+    QStringList titles;
+    for (const QAction* action : menu.actions()) {
+        titles.push_back(action->text());
+    }
+    EXPECT_EQ(titles, (QStringList{"Save Current Part as PNG…", "Save Current Part as Half-Size PNG…",
+                                   "Save All Parts as Searchable PDF…", "Save All Parts as PNGs…"}));
 }
 
 /// The rail on its own, beside the same controller.
