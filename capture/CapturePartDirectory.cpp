@@ -1,5 +1,6 @@
 #include "CapturePartDirectory.h"
 
+#include <common/AtomicFile.h>
 #include <common/FileError.h>
 
 #include <QFile>
@@ -42,6 +43,15 @@ Expected<CapturedPart, CaptureError> CapturePartDirectory::store(const QImage& i
     const auto written = CapturedPart::writePNG(image, path);
     if (!written) {
         return unexpected(written.error());
+    }
+    return CapturedPart{CapturedPart::File{shared_from_this(), path}};
+}
+
+Expected<CapturedPart, CaptureError> CapturePartDirectory::storeData(std::span<const std::byte> png) const {
+    const QString path = newFilePath();
+    const auto written = writeFileAtomically(QFile::encodeName(path).toStdString(), png);
+    if (!written) {
+        return unexpected(CaptureError::platform(written.error().description()));
     }
     return CapturedPart{CapturedPart::File{shared_from_this(), path}};
 }

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QString>
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 namespace Ferrowind {
 
@@ -28,6 +30,8 @@ public:
 
     /// Writes the image as a new PNG file named by a new UUID; returns a file part referring to this folder.
     Expected<CapturedPart, CaptureError> store(const QImage& image) const;
+    /// Writes PNG data, checked by the caller, as a new file named by a new UUID, atomically.
+    Expected<CapturedPart, CaptureError> storeData(std::span<const std::byte> png) const;
     /// Copies an existing image file into the folder under a new UUID name.
     Expected<CapturedPart, CaptureError> copy(const QString& sourcePath) const;
 

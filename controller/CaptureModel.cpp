@@ -20,6 +20,8 @@ CaptureModel::CaptureModel(Services services, QObject* parent)
 }
 
 CaptureModel::~CaptureModel() {
+    // The store reports to this object from its queue; nothing of it may arrive once it is gone.
+    m_services.recoveryStore.waitUntilIdle();
     m_autoScrollTask.reset();
     cancelTextRecognition();
     m_pdfWrites.request_stop();
@@ -90,6 +92,7 @@ void CaptureModel::dismissAlert() {
 
 void CaptureModel::waitForBackgroundSteps() {
     m_background.waitForDone();
+    m_services.recoveryStore.waitUntilIdle();
 }
 
 void CaptureModel::inBackground(std::function<std::function<void()>()> work) {

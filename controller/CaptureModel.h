@@ -24,7 +24,10 @@
 #include <document/PartEdits.h>
 #include <document/ScreenshotDocument.h>
 #include <document/ScreenshotEditHistory.h>
+#include <output/CaptureRenderState.h>
+#include <persistence/CaptureRecoveryStore.h>
 #include <persistence/Preferences.h>
+#include <persistence/RestoredScreenshotEdits.h>
 #include <text/CaptureTextMatch.h>
 #include <text/ScreenshotText.h>
 #include <text/TextRecognitionFailure.h>
@@ -80,6 +83,8 @@ class CaptureModel : public QObject {
                    screenshotTextChanged)
     Q_PROPERTY(bool isRecognizingText READ isRecognizingText NOTIFY isRecognizingTextChanged)
     Q_PROPERTY(bool recoveryEnabled READ recoveryEnabled NOTIFY recoveryEnabledChanged)
+    Q_PROPERTY(bool hasRecoveryCopy READ hasRecoveryCopy NOTIFY hasRecoveryCopyChanged)
+    Q_PROPERTY(int pendingRecoveryWrites READ pendingRecoveryWrites NOTIFY pendingRecoveryWritesChanged)
     Q_PROPERTY(bool includeStepNotesInPDF READ includeStepNotesInPDF WRITE setIncludeStepNotesInPDF NOTIFY
                    includeStepNotesInPDFChanged)
     Q_PROPERTY(QString status READ status NOTIFY statusChanged)
@@ -102,6 +107,8 @@ public:
         ScrollEventPoster& scrollEvents;
         ScreenRecordingPermission& screenRecording;
         Preferences& preferences;
+        /// Must outlive the controller.
+        CaptureRecoveryStore& recoveryStore;
         Scheduler& scheduler;
         Clipboard& clipboard;
         ExportDialogs& dialogs;
@@ -153,6 +160,12 @@ public:
     /// The shown part's text is being recognised.
     bool isRecognizingText() const { return m_isRecognizingText; }
     bool recoveryEnabled() const { return m_recoveryEnabled; }
+    /// A recovery copy is believed to be on disk (also a damaged one, so that it can be deleted).
+    bool hasRecoveryCopy() const { return m_hasRecoveryCopy; }
+    /// Writes and removals of the recovery copy asked for and not yet finished; quitting waits for them.
+    int pendingRecoveryWrites() const { return m_pendingRecoveryWrites; }
+    /// The identity of the capture shown: new for every capture, the stored one after a restore.
+    QUuid recoveryID() const { return m_recoveryID; }
     bool includeStepNotesInPDF() const { return m_includeStepNotesInPDF; }
     const QString& status() const { return m_status; }
     CapturePhase phase() const { return m_phase; }
@@ -300,6 +313,16 @@ public:
     /// happens when the languages are the same, while an edit is being installed or while saving.
     void setOCRLanguages(const QStringList& languages);
 
+    // Recovery: CaptureModelRecovery.cpp.
+    /// Keeps a recovery copy of the capture shown (and of every later one), or stops and removes it. Stored
+    /// as a preference; the caller asks the user first when switching it on.
+    void setRecoveryEnabled(bool enabled);
+    /// Removes the recovery copy; the capture shown is not written again, the next one is.
+    void clearRecoveryCopy();
+    /// At launch: shows the kept capture with its edits, history and corrections, or removes a copy left
+    /// while the feature is off. A damaged copy is reported once and left for the user to delete.
+    void restoreLastCaptureIfAvailable();
+
     /// Waits until no background step of this controller is running (their results may still be queued
     /// for the main thread).
     void waitForBackgroundSteps();
@@ -328,6 +351,8 @@ signals:
     void isCopyingTextChanged();
     void allPartsTextProgressChanged();
     void recoveryEnabledChanged();
+    void hasRecoveryCopyChanged();
+    void pendingRecoveryWritesChanged();
     void includeStepNotesInPDFChanged();
     void statusChanged();
     void phaseChanged();
@@ -337,8 +362,6 @@ signals:
     void textRevisionChanged();
     /// The edits, the shown part's document or the undo history changed.
     void editsChanged();
-    /// The edits changed in a way the recovery copy should keep.
-    void recoveryCopyRequested();
     /// One of `canFinish`, `canAutoScroll`, `finishButtonTitle` or `canExportImage` may have changed.
     void derivedStateChanged();
 
@@ -435,6 +458,22 @@ private:
     /// Shows a note about the text unless another status is showing or the preview is not.
     void showTextStatus(const QString& text);
 
+    // Recovery: CaptureModelRecovery.cpp.
+    using RecoveryDone = std::function<void(CaptureRecoveryStore::Outcome)>;
+    /// Queues a write of the capture shown, unless the feature is off, the capture's copy was removed by the
+    /// user or nothing is shown.
+    void saveRecoveryCopy();
+    /// Hands `operation` to the store, behind every operation asked for before; `leavesCopy` says whether a
+    /// copy exists once it succeeds.
+    void queueRecoveryWrite(bool leavesCopy, const std::function<void(RecoveryDone)>& operation);
+    void finishRecoveryWrite(bool leavesCopy, const CaptureRecoveryStore::Outcome& outcome);
+    void restoreFinished(const CaptureRecoveryStore::Restored& result);
+    void restoreFailed(const QString& text);
+    /// A restored capture may be shown only while the feature is on and nothing else is.
+    bool canShowRestoredCapture() const;
+    void showRestoredCapture(const RestoredCapture& restored, const RestoredScreenshotEdits& edits,
+                             const RenderedPart& shown);
+
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
     void interruptAutoScroll(const QString& status);
@@ -491,6 +530,12 @@ private:
     }
     void setIsEditing(bool value) { assign(m_isEditing, value, &CaptureModel::isEditingChanged); }
     void setSaving(bool value) { assign(m_saving, value, &CaptureModel::savingChanged); }
+    void setHasRecoveryCopy(bool value) {
+        assign(m_hasRecoveryCopy, value, &CaptureModel::hasRecoveryCopyChanged);
+    }
+    void setPendingRecoveryWrites(int value) {
+        assign(m_pendingRecoveryWrites, value, &CaptureModel::pendingRecoveryWritesChanged);
+    }
     // These three tell the capture's story in the log too.
     void setStatus(const QString& value);
     void setPhase(CapturePhase value);
@@ -535,6 +580,8 @@ private:
     TextLines m_screenshotText;
     bool m_isRecognizingText = false;
     bool m_recoveryEnabled = false;
+    bool m_hasRecoveryCopy = false;
+    int m_pendingRecoveryWrites = 0;
     bool m_includeStepNotesInPDF = false;
     QString m_status;
     CapturePhase m_phase = CapturePhase::idle;
@@ -571,6 +618,9 @@ private:
     std::map<int, TextLines> m_partText;
     /// The user's corrections per part, in source space; a part without corrections has no entry.
     std::map<int, TextLines> m_partCorrections;
+    QUuid m_recoveryID = QUuid::createUuid();
+    /// A capture whose copy must not be written: the user removed it or switched the feature off.
+    std::optional<QUuid> m_suppressedRecoveryID;
     /// Stops the running recognition of the shown part; absent when none runs.
     std::optional<std::stop_source> m_textRecognition;
     /// Stops a PDF still being written when the controller goes.

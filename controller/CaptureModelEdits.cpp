@@ -188,7 +188,7 @@ void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
     if (rendered) {
         updatePreview(*rendered);
     }
-    emit recoveryCopyRequested();
+    saveRecoveryCopy();
     setIsEditing(false);
 }
 

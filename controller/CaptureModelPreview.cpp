@@ -18,11 +18,14 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     startEditing(firstImage);
     m_partText.clear();
     m_partCorrections.clear();
+    m_recoveryID = QUuid::createUuid();
+    m_suppressedRecoveryID.reset();
     setSelectedPartIndex(0);
     setHasMultipleParts(multipleParts);
     setPreviewID(QUuid::createUuid());
     updatePreview(firstImage);
     resetSession(); // lands in the preview phase, as a preview now exists
+    saveRecoveryCopy();
 }
 
 void CaptureModel::updatePreview(const QImage& image) {
@@ -52,6 +55,7 @@ void CaptureModel::selectPart(int index) {
                 setStatus(QString());
                 setPreviewID(QUuid::createUuid());
                 updatePreview(shown->image);
+                saveRecoveryCopy();
             } else {
                 setAlert(QString::fromStdString(shown.error().message()));
             }

@@ -39,7 +39,7 @@ void CaptureModel::setOCRLanguages(const QStringList& languages) {
     setTextRevision(QUuid::createUuid());
     if (!m_preview.isNull()) {
         updatePreview(m_preview);
-        emit recoveryCopyRequested();
+        saveRecoveryCopy();
     }
 }
 

@@ -33,6 +33,9 @@ public:
     // Settings.
     virtual void setShortcut(CaptureShortcut shortcut) = 0;
     virtual void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) = 0;
+    /// Switches keeping the last capture on this computer; switching it on asks the user first.
+    virtual void setRecoveryEnabled(bool enabled) = 0;
+    virtual void clearRecoveryCopy() = 0;
 
     // The application.
     virtual void showWorkspace() = 0;

@@ -157,8 +157,16 @@ MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) 
     MenuItem quickActions = MenuItem::toggle(QStringLiteral("Show Quick Actions After Capture"),
                                              state.showQuickActionsAfterCapture, nullptr)
                                 .enabledWhen(false);
-    return MenuItem::submenu(QStringLiteral("Settings"), QStringLiteral("gearshape"),
-                             {shortcutSettings(state, commands), std::move(quickActions)});
+    Items items{shortcutSettings(state, commands), std::move(quickActions), MenuItem::divider()};
+    items.push_back(MenuItem::toggle(QStringLiteral("Keep Last Capture on This Computer"), state.recoveryEnabled,
+                                     [&commands, enabled = !state.recoveryEnabled] {
+                                         commands.setRecoveryEnabled(enabled);
+                                     }));
+    if (state.hasRecoveryCopy) {
+        items.push_back(MenuItem::command(QStringLiteral("Delete Saved Recovery Copy"), QString(),
+                                          [&commands] { commands.clearRecoveryCopy(); }));
+    }
+    return MenuItem::submenu(QStringLiteral("Settings"), QStringLiteral("gearshape"), std::move(items));
 }
 
 } // namespace

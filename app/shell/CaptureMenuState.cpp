@@ -22,6 +22,8 @@ CaptureMenuState CaptureMenuState::read(const CaptureModel& model, const Capture
     state.isEditing = model.isEditing();
     state.saving = model.saving();
     state.showQuickActionsAfterCapture = showQuickActionsAfterCapture;
+    state.recoveryEnabled = model.recoveryEnabled();
+    state.hasRecoveryCopy = model.hasRecoveryCopy();
 
     state.shortcutsAvailable = shortcuts.isAvailable();
     state.shortcut = shortcuts.shortcut();

@@ -35,6 +35,8 @@ struct CaptureMenuState {
     bool isEditing = false;
     bool saving = false;
     bool showQuickActionsAfterCapture = false;
+    bool recoveryEnabled = false;
+    bool hasRecoveryCopy = false;
 
     // Shortcuts.
     bool shortcutsAvailable = true;

@@ -2,6 +2,7 @@
 #include "AboutPanel.h"
 #include "CaptureMenu.h"
 #include "CaptureMenuState.h"
+#include "AppLogging.h"
 #include "CaptureStatusLabel.h"
 #include "MenuBuilder.h"
 
@@ -14,6 +15,7 @@
 #include <controller/CaptureShortcutController.h>
 #include <controller/QtClipboard.h>
 #include <controller/QtScheduler.h>
+#include <persistence/CaptureRecoveryStore.h>
 #include <persistence/Preferences.h>
 #include <platform/tesseract/TesseractTextRecognizer.h>
 #include <platform/tesseract/TextCatLanguageIdentifier.h>
@@ -23,6 +25,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -51,9 +55,10 @@ const QString conflictText = QStringLiteral(
 } // namespace
 
 FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
-                                     QObject* parent)
+                                     std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
-      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })) {
+      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })),
+      m_recoveryStore(std::move(recoveryStore)) {
     // The controller reads its preferences as it is created.
     m_model = std::make_unique<CaptureModel>(CaptureModel::Services{
         .capture = {*m_platform.grabber, *m_platform.windows, QCoreApplication::applicationPid()},
@@ -61,6 +66,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
         .scrollEvents = *m_platform.scrollEvents,
         .screenRecording = *m_platform.screenRecording,
         .preferences = *m_preferences,
+        .recoveryStore = *m_recoveryStore,
         .scheduler = m_services->scheduler,
         .clipboard = m_services->clipboard,
         .dialogs = m_services->dialogs,
@@ -99,7 +105,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
 
     createTray();
     showWorkspace();
-    // Restoring the recovery copy of the last capture belongs here, once captures are kept.
+    m_model->restoreLastCaptureIfAvailable();
 }
 
 FerrowindDelegate::~FerrowindDelegate() {
@@ -268,9 +274,88 @@ void FerrowindDelegate::prepareToQuit() {
 }
 
 void FerrowindDelegate::quit() {
-    // Once the recovery copy exists, quitting waits here for its queued writes.
+    if (m_quitting) {
+        return;
+    }
+    m_quitting = true;
     prepareToQuit();
+    if (m_model->pendingRecoveryWrites() == 0) {
+        emit terminating();
+        QCoreApplication::quit();
+        return;
+    }
+    qCInfo(lcApp) << "quitting once" << m_model->pendingRecoveryWrites() << "recovery write(s) have finished";
+    connect(m_model.get(), &CaptureModel::pendingRecoveryWritesChanged, this,
+            &FerrowindDelegate::terminateWhenWritten);
+    QTimer::singleShot(quitNoticeDelayMilliseconds, this, [this] {
+        if (m_model->pendingRecoveryWrites() > 0) {
+            showQuitNotice();
+        }
+    });
+}
+
+QMessageBox* FerrowindDelegate::recoveryConfirmation() const {
+    return m_recoveryConfirmation;
+}
+
+QWidget* FerrowindDelegate::quitNotice() const {
+    return m_quitNotice;
+}
+
+void FerrowindDelegate::terminateWhenWritten() {
+    if (m_model->pendingRecoveryWrites() > 0) {
+        return;
+    }
+    if (m_quitNotice) {
+        m_quitNotice->close();
+    }
+    emit terminating();
     QCoreApplication::quit();
+}
+
+void FerrowindDelegate::showQuitNotice() {
+    auto* notice = new QProgressDialog(QStringLiteral("Saving the recovery copy of the last capture…"),
+                                       QString(), 0, 0);
+    notice->setWindowTitle(QStringLiteral("Ferrowind"));
+    notice->setCancelButton(nullptr);
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    m_quitNotice = notice;
+    notice->show();
+}
+
+void FerrowindDelegate::setRecoveryEnabled(bool enabled) {
+    if (!enabled) {
+        m_model->setRecoveryEnabled(false);
+        return;
+    }
+    if (m_recoveryConfirmation) {
+        m_recoveryConfirmation->raise();
+        m_recoveryConfirmation->activateWindow();
+        return;
+    }
+    auto* question = new QMessageBox(QMessageBox::Question, QStringLiteral("Ferrowind"),
+                                     QStringLiteral("Keep the last capture on this computer?"));
+    question->setInformativeText(
+        QStringLiteral("Ferrowind stores one recovery copy, including the original pixels and edits. Turning "
+                       "this off removes the recovery copy."));
+    QPushButton* keep = question->addButton(QStringLiteral("Keep Last Capture"), QMessageBox::AcceptRole);
+    question->addButton(QMessageBox::Cancel);
+    question->setDefaultButton(keep);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    connect(question, &QMessageBox::buttonClicked, this, [this, keep](QAbstractButton* button) {
+        if (button == keep) {
+            m_model->setRecoveryEnabled(true);
+        }
+    });
+    m_recoveryConfirmation = question;
+    question->setWindowModality(Qt::ApplicationModal);
+    question->show();
+    question->raise();
+    question->activateWindow();
+}
+
+void FerrowindDelegate::clearRecoveryCopy() {
+    m_model->clearRecoveryCopy();
 }
 
 void FerrowindDelegate::cancel() {

@@ -22,6 +22,7 @@ namespace Ferrowind {
 
 class AboutPanel;
 class CaptureModel;
+class CaptureRecoveryStore;
 class CaptureShortcutController;
 class HotKeyService;
 class Preferences;
@@ -34,8 +35,12 @@ class FerrowindDelegate final : public QObject, public CaptureMenuCommands {
     Q_OBJECT
 
 public:
-    /// Starts everything in order and shows the workspace.
-    FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences, QObject* parent = nullptr);
+    /// How long quitting waits for the recovery copy before it says why the program is still there.
+    static constexpr int quitNoticeDelayMilliseconds = 500;
+
+    /// Starts everything in order, shows the workspace and restores the last capture from `recoveryStore`.
+    FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
+                      std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent = nullptr);
     ~FerrowindDelegate() override;
 
     CaptureModel& model() { return *m_model; }
@@ -65,6 +70,11 @@ public:
     void repeatLastArea() override;
     void setShortcut(CaptureShortcut shortcut) override;
     void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) override;
+    /// Switching on asks the user first, without blocking: the answer arrives through the dialog's buttons.
+    void setRecoveryEnabled(bool enabled) override;
+    void clearRecoveryCopy() override;
+    /// Ends the program once the recovery copy is written: at once when nothing is pending, otherwise when
+    /// the last queued write has finished, saying so in a small window if that takes more than a moment.
     void quit() override;
 
     /// The status item; none without a tray.
@@ -72,6 +82,14 @@ public:
     QMenu* trayMenu() const { return m_trayMenu.get(); }
     WorkspaceWindow* workspace() const { return m_workspace.get(); }
     AboutPanel* aboutPanel() const { return m_about.get(); }
+    /// The question asked before keeping the last capture, while it is open.
+    QMessageBox* recoveryConfirmation() const;
+    /// The window that says quitting waits for the recovery copy, while it is shown.
+    QWidget* quitNotice() const;
+
+signals:
+    /// Quitting may go on: the application's event loop is being told to end.
+    void terminating();
 
 private:
     struct Services;
@@ -83,10 +101,13 @@ private:
     void scheduleMenuUpdate();
     void updateMenu();
     bool workspaceVisible() const;
+    void terminateWhenWritten();
+    void showQuitNotice();
 
     Platform m_platform;
     std::unique_ptr<Preferences> m_preferences;
     std::unique_ptr<Services> m_services;
+    std::unique_ptr<CaptureRecoveryStore> m_recoveryStore; // outlives the controller, which writes to it
     std::unique_ptr<CaptureModel> m_model;
     std::unique_ptr<CaptureShortcutController> m_shortcuts;
 
@@ -96,6 +117,9 @@ private:
     std::unique_ptr<WorkspaceWindow> m_workspace;
     std::unique_ptr<AboutPanel> m_about;
     QPointer<QMessageBox> m_sheet;
+    QPointer<QMessageBox> m_recoveryConfirmation;
+    QPointer<QWidget> m_quitNotice;
+    bool m_quitting = false;
 
     /// The controller's previewID when the current selection began: tells a new capture from a cancelled one.
     std::optional<QUuid> m_startingPreviewID;

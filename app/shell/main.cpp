@@ -1,8 +1,11 @@
 #include "FerrowindDelegate.h"
+#include "AppLogging.h"
 #include "PlatformLoader.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 
 #include <app/common/SymbolIcon.h>
+#include <persistence/CaptureRecoveryStore.h>
 #include <persistence/SettingsPreferences.h>
 
 #include <QApplication>
@@ -28,8 +31,20 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    FerrowindDelegate delegate(loadPlatform(), std::make_unique<SettingsPreferences>());
+    FerrowindDelegate delegate(loadPlatform(), std::make_unique<SettingsPreferences>(),
+                               std::make_unique<CaptureRecoveryStore>(CaptureRecoveryStore::defaultFolder()));
     instance.listen([&delegate] { delegate.handleReopen(); });
+    // Being asked to end (a logout, kill, Ctrl+C in a terminal) quits as the menu does: after the recovery copy.
+    std::string whyNot;
+    const std::unique_ptr<QuitSignals> quitSignals = QuitSignals::install(&whyNot);
+    if (quitSignals) {
+        QObject::connect(quitSignals.get(), &QuitSignals::received, &delegate, [&delegate](int signalNumber) {
+            qCInfo(lcApp) << "quitting on signal" << signalNumber;
+            delegate.quit();
+        });
+    } else {
+        qCWarning(lcApp) << "signals to end end the program at once:" << whyNot.c_str();
+    }
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &delegate,
                      &FerrowindDelegate::prepareToQuit);
     return QApplication::exec();

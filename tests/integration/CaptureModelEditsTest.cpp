@@ -69,6 +69,7 @@ protected:
         startCaptureWithFirstFrame(area);
         finish();
         ASSERT_EQ(model().phase(), CapturePhase::preview);
+        EXPECT_EQ(std::exchange(m_recoveryRequests, 0), 1) << "the capture shown is written once";
     }
 
     /// Captures the whole page into three parts of at most 600 rows and shows the first.
@@ -82,11 +83,18 @@ protected:
         finish();
         ASSERT_EQ(model().phase(), CapturePhase::preview);
         ASSERT_EQ(model().capturedScreenshot()->parts.size(), 3u);
+        EXPECT_EQ(std::exchange(m_recoveryRequests, 0), 1) << "the capture shown is written once";
     }
 
+    /// Keeps the last capture, and counts the writes of its recovery copy as they are queued.
     void watch() {
-        QObject::connect(m_model.get(), &CaptureModel::recoveryCopyRequested,
-                         [this] { ++m_recoveryRequests; });
+        model().setRecoveryEnabled(true);
+        QObject::connect(m_model.get(), &CaptureModel::pendingRecoveryWritesChanged, [this] {
+            if (model().pendingRecoveryWrites() > m_pendingWrites) {
+                ++m_recoveryRequests;
+            }
+            m_pendingWrites = model().pendingRecoveryWrites();
+        });
         QObject::connect(m_model.get(), &CaptureModel::previewChanged, [this] { ++m_previewChanges; });
     }
 
@@ -106,6 +114,7 @@ protected:
 
     const PixelFrame m_page = makePage(1200, 1500, 3);
     int m_recoveryRequests = 0;
+    int m_pendingWrites = 0;
     int m_previewChanges = 0;
 };
 
@@ -336,6 +345,7 @@ TEST_F(CaptureEditsTest, NothingIsEditedWithoutAPreviewOrWhileCapturing) {
 
     startCaptureWithFirstFrame(captureArea);
     finish();
+    EXPECT_EQ(std::exchange(m_recoveryRequests, 0), 1) << "the capture shown is written once";
     startCaptureWithFirstFrame(captureArea);
     ASSERT_EQ(model().phase(), CapturePhase::capturing);
     model().apply(edit(redaction(QRectF(0, 0, 5, 5))));

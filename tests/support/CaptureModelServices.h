@@ -9,6 +9,8 @@
 
 #include <controller/CaptureModel.h>
 
+#include <QTemporaryDir>
+
 namespace Ferrowind::Testing {
 
 /// What the platform backend under test gives the controller.
@@ -24,10 +26,11 @@ struct OwnServices {
     Preferences* preferences = nullptr;
     CaptureOverlay* overlay = nullptr;
     CaptureWindowChooser* windowChooser = nullptr;
+    CaptureRecoveryStore* recoveryStore = nullptr;
 };
 
 /// Test doubles for the controller's services that a platform does not give: preferences, clipboard, export
-/// dialogs, text recognition, overlay and window chooser. A fixture (or test program) derives from it, so
+/// dialogs, text recognition, overlay and window chooser, and a real recovery store in a temporary folder. A fixture (or test program) derives from it, so
 /// that the doubles are its members to script and read, and makes the controller's services with
 /// `services`.
 class CaptureModelServices {
@@ -39,6 +42,7 @@ protected:
                                       platform.scrollEvents,
                                       platform.screenRecording,
                                       own.preferences != nullptr ? *own.preferences : m_preferences,
+                                      own.recoveryStore != nullptr ? *own.recoveryStore : m_recoveryStore,
                                       scheduler,
                                       m_clipboard,
                                       m_dialogs,
@@ -49,6 +53,9 @@ protected:
     }
 
     MemoryPreferences m_preferences;
+    QTemporaryDir m_recoveryHome;
+    CaptureRecoveryStore m_recoveryStore{m_recoveryHome.filePath("LastCapture").toStdString(),
+                                         m_recoveryHome.path()};
     MemoryClipboard m_clipboard;
     ScriptedExportDialogs m_dialogs;
     FixedTextRecognizer m_recognizer;

@@ -38,6 +38,10 @@ public:
                      .arg(QString::fromLatin1(scrollingActionShortcutName(shortcut)),
                           QString::fromLatin1(scrollingCaptureActionName(action)));
     }
+    void setRecoveryEnabled(bool enabled) override {
+        calls << QStringLiteral("setRecoveryEnabled %1").arg(enabled ? "true" : "false");
+    }
+    void clearRecoveryCopy() override { calls << "clearRecoveryCopy"; }
     void showWorkspace() override { calls << "showWorkspace"; }
     void showAbout() override { calls << "showAbout"; }
     void quit() override { calls << "quit"; }
@@ -141,6 +145,8 @@ const QStringList idleSettings = {
     "    [ ] Super–Alt–Enter",
     "    [ ] None",
     "  [ ] Show Quick Actions After Capture (off)",
+    "  ---",
+    "  [ ] Keep Last Capture on This Computer",
 };
 
 class CaptureMenuTest : public testing::Test {
@@ -335,7 +341,8 @@ TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
     const qsizetype at = lines.indexOf("  > Capture Shortcuts {keyboard}");
     ASSERT_GE(at, 0);
     EXPECT_EQ(lines.mid(at + 1), (QStringList{"    · Global shortcuts are unavailable on this desktop.",
-                                              "  [ ] Show Quick Actions After Capture (off)"}));
+                                              "  [ ] Show Quick Actions After Capture (off)", "  ---",
+                                              "  [ ] Keep Last Capture on This Computer"}));
 }
 
 TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
@@ -349,5 +356,40 @@ TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
     for (const auto& [phase, label] : cases) {
         SCOPED_TRACE(std::string(capturePhaseName(phase)));
         EXPECT_EQ(CaptureStatusLabel::forPhase(phase), label);
+    }
+}
+
+TEST_F(CaptureMenuTest, KeepingTheLastCaptureIsSwitchedAndItsCopyDeletedFromTheSettings) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool hasCopy;
+        QStringList lines;
+        QStringList path;
+        QString call;
+    };
+    const Case cases[] = {
+        {"off", false, false, {"  [ ] Keep Last Capture on This Computer"},
+         {"Settings", "Keep Last Capture on This Computer"}, "setRecoveryEnabled true"},
+        {"on, nothing kept yet", true, false, {"  [x] Keep Last Capture on This Computer"},
+         {"Settings", "Keep Last Capture on This Computer"}, "setRecoveryEnabled false"},
+        {"on with a copy", true, true,
+         {"  [x] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
+         {"Settings", "Delete Saved Recovery Copy"}, "clearRecoveryCopy"},
+        {"off with a damaged copy left", false, true,
+         {"  [ ] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
+         {"Settings", "Delete Saved Recovery Copy"}, "clearRecoveryCopy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.recoveryEnabled = c.enabled;
+        m_state.hasRecoveryCopy = c.hasCopy;
+        const QStringList lines = phasePart(captureMenu(m_state, m_commands));
+        const qsizetype at = lines.indexOf("  [ ] Show Quick Actions After Capture (off)");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(lines.mid(at + 2), c.lines);
+        m_commands.calls.clear();
+        trigger(captureMenu(m_state, m_commands), c.path);
+        EXPECT_EQ(m_commands.calls, QStringList{c.call});
     }
 }

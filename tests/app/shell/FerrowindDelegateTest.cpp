@@ -3,11 +3,13 @@
 #include <app/workspace/WorkspaceWindow.h>
 #include <controller/CaptureModel.h>
 #include <controller/CaptureShortcutController.h>
+#include <persistence/CaptureRecoveryStore.h>
 #include <support/FakeHotKeyService.h>
 #include <support/MemoryPreferences.h>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -32,8 +34,9 @@ protected:
         hotKeys->taken = m_taken;
         m_hotKeys = hotKeys.get();
         platform.hotKeys = std::move(hotKeys);
-        m_delegate =
-            std::make_unique<FerrowindDelegate>(std::move(platform), std::make_unique<MemoryPreferences>());
+        m_delegate = std::make_unique<FerrowindDelegate>(
+            std::move(platform), std::make_unique<MemoryPreferences>(),
+            std::make_unique<CaptureRecoveryStore>(m_home.filePath("LastCapture").toStdString(), m_home.path()));
         QApplication::processEvents();
     }
 
@@ -56,6 +59,7 @@ protected:
         QApplication::processEvents();
     }
 
+    QTemporaryDir m_home;
     std::vector<HotKey> m_taken;
     FakeHotKeyService* m_hotKeys = nullptr;
     std::unique_ptr<FerrowindDelegate> m_delegate;
