@@ -91,8 +91,10 @@ protected:
     /// Puts a browser window showing `page` in front of everything; a wheel notch scrolls it `notchPixels`.
     void addBrowser(QRect bounds, PixelFrame page, int notchPixels = 60);
     /// Creates the controller; the part limit is that of the stitcher unless given.
-    /// `partFolder` is where capture part folders are made; a temporary folder of the test by default.
-    void makeModel(int64_t partHeightLimit = Stitcher::maximumPartHeight, const QString& partFolder = {});
+    /// `partFolder` is where capture part folders are made; a temporary folder of the test by default. The
+    /// recovery copy goes to `recoveryStore`, or to the store of the test's services.
+    void makeModel(int64_t partHeightLimit = Stitcher::maximumPartHeight, const QString& partFolder = {},
+                   CaptureRecoveryStore* recoveryStore = nullptr);
     /// Starts a scrolling capture of an area of the screen and lets it settle.
     std::optional<QUuid> startCapture(const QRectF& area, ScrollDirection direction = ScrollDirection::down);
     /// Starts a capture and waits for its first frame.
