@@ -8,10 +8,14 @@
 #include <support/MemoryPreferences.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace Ferrowind {
 namespace {
@@ -34,10 +38,15 @@ protected:
         hotKeys->taken = m_taken;
         m_hotKeys = hotKeys.get();
         platform.hotKeys = std::move(hotKeys);
-        m_delegate = std::make_unique<FerrowindDelegate>(
-            std::move(platform), std::make_unique<MemoryPreferences>(),
-            std::make_unique<CaptureRecoveryStore>(m_home.filePath("LastCapture").toStdString(), m_home.path()));
+        auto store =
+            std::make_unique<CaptureRecoveryStore>(m_home.filePath("LastCapture").toStdString(), m_home.path());
+        m_store = store.get();
+        m_delegate = std::make_unique<FerrowindDelegate>(std::move(platform), std::make_unique<MemoryPreferences>(),
+                                                         std::move(store));
+        QObject::connect(m_delegate.get(), &FerrowindDelegate::terminating, [this] { ++m_terminations; });
         QApplication::processEvents();
+        // With the feature off, the launch removes any copy left before; that is done first.
+        processEventsUntil([this] { return m_delegate->model().pendingRecoveryWrites() == 0; });
     }
 
     /// The alerts on screen, oldest first.
@@ -59,7 +68,19 @@ protected:
         QApplication::processEvents();
     }
 
+    /// Handles events until `condition` holds or a few seconds passed.
+    template <typename Condition> static bool processEventsUntil(Condition condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return condition();
+    }
+
     QTemporaryDir m_home;
+    CaptureRecoveryStore* m_store = nullptr;
+    int m_terminations = 0;
     std::vector<HotKey> m_taken;
     FakeHotKeyService* m_hotKeys = nullptr;
     std::unique_ptr<FerrowindDelegate> m_delegate;
@@ -126,6 +147,65 @@ TEST_F(FerrowindDelegateTest, ClosingTheWorkspaceKeepsItAndReopeningShowsTheSame
     ASSERT_TRUE(m_delegate->aboutPanel());
     EXPECT_EQ(m_delegate->aboutPanel()->windowTitle(), "About Ferrowind");
     EXPECT_EQ(m_delegate->aboutPanel()->size(), QSize(350, 254));
+}
+
+TEST_F(FerrowindDelegateTest, KeepingTheLastCaptureIsSwitchedOnOnlyAfterTheUserAgrees) {
+    start();
+    struct Case {
+        const char* button;
+        bool enabled;
+    };
+    for (const Case& c : {Case{"Cancel", false}, Case{"Keep Last Capture", true}}) {
+        SCOPED_TRACE(c.button);
+        m_delegate->setRecoveryEnabled(true);
+        QMessageBox* question = m_delegate->recoveryConfirmation();
+        ASSERT_TRUE(question && question->isVisible());
+        EXPECT_EQ(question->text(), "Keep the last capture on this computer?");
+        EXPECT_EQ(question->informativeText(), "Ferrowind stores one recovery copy, including the original pixels "
+                                               "and edits. Turning this off removes the recovery copy.");
+        EXPECT_EQ(question->defaultButton()->text(), "Keep Last Capture");
+        EXPECT_FALSE(m_delegate->model().recoveryEnabled()) << "nothing changes before the answer";
+        const auto buttons = question->buttons();
+        const auto chosen = std::find_if(buttons.begin(), buttons.end(), [&](QAbstractButton* button) {
+            return button->text().remove('&') == c.button;
+        });
+        ASSERT_NE(chosen, buttons.end());
+        (*chosen)->click();
+        QApplication::processEvents();
+        EXPECT_EQ(m_delegate->model().recoveryEnabled(), c.enabled);
+    }
+    // Switching off asks nothing.
+    m_delegate->setRecoveryEnabled(false);
+    EXPECT_FALSE(m_delegate->recoveryConfirmation());
+    EXPECT_FALSE(m_delegate->model().recoveryEnabled());
+}
+
+TEST_F(FerrowindDelegateTest, QuittingWaitsForTheRecoveryCopyAndSaysWhyWhenItTakesAMoment) {
+    start();
+    // The store is held up by an operation of the test's own, so that the removal queued next waits.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_store->restore([released](CaptureRecoveryStore::Restored) { released.wait(); });
+    m_delegate->clearRecoveryCopy();
+    ASSERT_EQ(m_delegate->model().pendingRecoveryWrites(), 1);
+
+    m_delegate->quit();
+    EXPECT_EQ(m_terminations, 0);
+    ASSERT_TRUE(processEventsUntil([&] { return m_delegate->quitNotice() != nullptr; }));
+    EXPECT_TRUE(m_delegate->quitNotice()->isVisible());
+    EXPECT_EQ(m_terminations, 0);
+
+    release.set_value();
+    EXPECT_TRUE(processEventsUntil([&] { return m_terminations == 1; }));
+    EXPECT_EQ(m_delegate->model().pendingRecoveryWrites(), 0);
+    EXPECT_TRUE(processEventsUntil([&] { return m_delegate->quitNotice() == nullptr; }));
+}
+
+TEST_F(FerrowindDelegateTest, QuittingWithNothingToWriteEndsAtOnce) {
+    start();
+    m_delegate->quit();
+    EXPECT_EQ(m_terminations, 1);
+    EXPECT_FALSE(m_delegate->quitNotice());
 }
 
 TEST(WorkspaceWindowTest, OpensAtTheVisibleAreaLessAMarginWithinItsLimits) {
