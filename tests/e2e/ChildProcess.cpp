@@ -96,7 +96,7 @@ Expected<ChildProcess, std::string> ChildProcess::start(const std::vector<std::s
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
     : m_pid(std::exchange(other.m_pid, -1)), m_readEnd(std::exchange(other.m_readEnd, -1)),
-      m_buffered(std::move(other.m_buffered)) {}
+      m_buffered(std::move(other.m_buffered)), m_waitStatus(other.m_waitStatus) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
@@ -104,6 +104,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         m_pid = std::exchange(other.m_pid, -1);
         m_readEnd = std::exchange(other.m_readEnd, -1);
         m_buffered = std::move(other.m_buffered);
+        m_waitStatus = other.m_waitStatus;
     }
     return *this;
 }
@@ -119,6 +120,7 @@ bool ChildProcess::isRunning() {
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_pid = -1;
+        m_waitStatus = status;
         return false;
     }
     return true;

@@ -37,6 +37,8 @@ public:
 
     pid_t pid() const { return m_pid; }
     bool isRunning();
+    /// How the program ended, as `waitpid` tells it (WIFEXITED, WEXITSTATUS); none while it runs.
+    std::optional<int> waitStatus() const { return m_waitStatus; }
     /// The next line the program wrote (standard output, or the fd 3 pipe), without its line end; absent
     /// when none came within `timeout` or the program closed it.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
@@ -48,6 +50,7 @@ private:
     pid_t m_pid = -1;
     int m_readEnd = -1;
     std::string m_buffered;
+    std::optional<int> m_waitStatus;
 };
 
 } // namespace Ferrowind::Testing

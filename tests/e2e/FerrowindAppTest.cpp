@@ -3,6 +3,7 @@
 #include "XServerSession.h"
 
 #include <app/shell/PlatformLoader.h>
+#include <persistence/RecoveryFolder.h>
 #include <support/SyntheticPage.h>
 
 #include <QDir>
@@ -16,11 +17,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace Ferrowind::Testing {
 namespace {
@@ -160,6 +163,36 @@ protected:
         xdotool({"key", "Return"});
     }
 
+    /// Saves the capture shown with Ctrl+S under `name` in the home folder and reads it back.
+    QImage saveShownCapture(const QString& name) {
+        xdotool({"key", "ctrl+s"});
+        if (!waitUntil([&] { return windowShown("Save"); }, 10s)) {
+            ADD_FAILURE() << "no save panel";
+            return {};
+        }
+        const QString path = m_home.filePath(name);
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", path.toStdString()});
+        xdotool({"key", "Return"});
+        QImage saved;
+        EXPECT_TRUE(waitUntil([&] { return QFile::exists(path) && saved.load(path); }, 10s));
+        return saved.convertToFormat(QImage::Format_RGBA8888);
+    }
+
+    /// Asks the program to end as a logout or `kill` does; true when it ended with status 0.
+    bool endWithSignal(ChildProcess& program) {
+        ::kill(program.pid(), SIGTERM);
+        if (!waitUntil([&] { return !program.isRunning(); }, 15s)) {
+            return false;
+        }
+        const std::optional<int> status = program.waitStatus();
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+    }
+
+    std::filesystem::path recoveryFolder() const {
+        return std::filesystem::path(m_home.filePath(".local/share/Ferrowind/LastCapture").toStdString());
+    }
+
     QTemporaryDir m_home;
     std::unique_ptr<XServerSession> m_session;
 };
@@ -266,6 +299,63 @@ TEST_F(FerrowindAppTest, AShortcutAnotherProgramHoldsIsReportedInAnAlert) {
     ASSERT_TRUE(ferrowind) << ferrowind.error();
     EXPECT_TRUE(waitUntil([&] { return windowShown("Couldn’t complete the action"); }, 10s));
     xcb_disconnect(other);
+}
+
+TEST_F(FerrowindAppTest, AnEndSignalQuitsAfterTheRecoveryCopyAndTheNextStartReopensItWithItsEdits) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    // The user keeps the last capture.
+    QDir().mkpath(m_home.filePath(".config/Ferrowind"));
+    QFile settings(m_home.filePath(".config/Ferrowind/Ferrowind.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nkeepLastCaptureLocally=true\n");
+    settings.close();
+    TestPageOptions page;
+    page.width = 500;
+    page.viewportHeight = 360;
+    auto pageWindow = TestPageWindow::launch(*m_session, page);
+    ASSERT_TRUE(pageWindow) << pageWindow.error();
+    const QRect viewport = pageWindow->viewportOnScreen();
+    const PixelFrame expected = cutFrame(testPageContent(page), 0, page.viewportHeight);
+
+    auto first = startFerrowind();
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    xdotool({"mousemove", "20", "20"});
+    openStatusMenu();
+    chooseItem(5); // Capture Display Under Pointer
+    // The end signal comes while the copy is being written, or just after.
+    ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(recoveryFolder()); }, 15s));
+    EXPECT_TRUE(endWithSignal(**first));
+
+    RecoveryFolder folder(recoveryFolder(), m_home.path());
+    auto restored = folder.restore();
+    ASSERT_TRUE(restored) << restored.error().text();
+    ASSERT_TRUE(*restored) << "the copy was complete before the program ended";
+    ASSERT_EQ((*restored)->screenshot.parts.size(), 1u);
+    const QImage captured = (*restored)->screenshot.parts[0].loadImage()->convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(captured.size(), m_session->screenSize());
+
+    // The capture is edited (cropped to the page) with one step to undo, as the workspace would keep it.
+    CaptureRecoveryMetadata edited = (*restored)->metadata;
+    edited.edits = {{0, {ScreenshotEdit{ScreenshotEdit::Crop{QRectF(viewport)}}}}};
+    edited.editHistory = ScreenshotEditHistory{{{}}, {}};
+    ASSERT_TRUE(folder.save((*restored)->screenshot, edited));
+
+    auto second = startFerrowind();
+    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    std::this_thread::sleep_for(1s);
+    const QImage saved = saveShownCapture("restored.png");
+    ASSERT_EQ(saved.size(), viewport.size()) << "the crop was restored with the capture";
+    const PixelFrame savedPage{saved.width(), saved.height(),
+                               std::vector<uint8_t>(saved.constBits(), saved.constBits() + saved.sizeInBytes())};
+    EXPECT_TRUE(savedPage == expected);
+    EXPECT_TRUE(endWithSignal(**second));
+    const auto kept = folder.restore();
+    ASSERT_TRUE(kept && *kept);
+    EXPECT_EQ((*kept)->metadata, edited);
 }
 
 } // namespace
