@@ -37,10 +37,10 @@ void CaptureModel::saveRecoveryCopy() {
         .editHistory = m_editHistory,
         .sourceCorrections = m_partCorrections,
     };
-    queueRecoveryWrite(true, [this, screenshot = *m_capturedScreenshot,
-                              metadata = std::move(metadata)](RecoveryDone done) {
-        m_services.recoveryStore.save(screenshot, metadata, std::move(done));
-    });
+    queueRecoveryWrite(
+        true, [this, screenshot = *m_capturedScreenshot, metadata = std::move(metadata)](RecoveryDone done) {
+            m_services.recoveryStore.save(screenshot, metadata, std::move(done));
+        });
 }
 
 void CaptureModel::queueRecoveryWrite(bool leavesCopy, const std::function<void(RecoveryDone)>& operation) {
@@ -68,7 +68,8 @@ void CaptureModel::finishRecoveryWrite(bool leavesCopy, const CaptureRecoverySto
 void CaptureModel::restoreLastCaptureIfAvailable() {
     if (!m_recoveryEnabled) {
         // A copy left by a run with the feature on is not kept once the user switched it off.
-        queueRecoveryWrite(false, [this](RecoveryDone done) { m_services.recoveryStore.clear(std::move(done)); });
+        queueRecoveryWrite(false,
+                           [this](RecoveryDone done) { m_services.recoveryStore.clear(std::move(done)); });
         return;
     }
     if (!m_preview.isNull()) {

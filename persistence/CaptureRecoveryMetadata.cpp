@@ -51,7 +51,8 @@ Expected<PartLines, DecodeFailure> linesFromJson(const QJsonValue& value, const 
         const QString memberPath = path + u'.' + member.key();
         const std::optional<int> part = partIndexOf(member.key(), partCount);
         if (!part || partLines.contains(*part)) {
-            return unexpected(DecodeFailure{memberPath, QStringLiteral("expected a part index of the capture")});
+            return unexpected(
+                DecodeFailure{memberPath, QStringLiteral("expected a part index of the capture")});
         }
         if (!member.value().isArray()) {
             return unexpected(DecodeFailure{memberPath, QStringLiteral("expected an array")});
@@ -61,7 +62,8 @@ Expected<PartLines, DecodeFailure> linesFromJson(const QJsonValue& value, const 
         for (qsizetype index = 0; index < array.size(); ++index) {
             Expected<ScreenshotText::Line, QString> line = ScreenshotText::Line::fromJson(array[index]);
             if (!line) {
-                return unexpected(DecodeFailure{QStringLiteral("%1[%2]").arg(memberPath).arg(index), line.error()});
+                return unexpected(
+                    DecodeFailure{QStringLiteral("%1[%2]").arg(memberPath).arg(index), line.error()});
             }
             lines.push_back(std::move(line).value());
         }
@@ -108,8 +110,9 @@ QByteArray CaptureRecoveryMetadata::toJson() const {
     while (json.size() > largestFileBytes && trimmed.editHistory &&
            !(trimmed.editHistory->undoStack.empty() && trimmed.editHistory->redoStack.empty())) {
         // Halving keeps the number of encodings small; the newest steps are the ones a user undoes first.
-        std::vector<PartEdits>& stack = trimmed.editHistory->undoStack.empty() ? trimmed.editHistory->redoStack
-                                                                               : trimmed.editHistory->undoStack;
+        std::vector<PartEdits>& stack = trimmed.editHistory->undoStack.empty()
+                                            ? trimmed.editHistory->redoStack
+                                            : trimmed.editHistory->undoStack;
         stack.erase(stack.begin(), stack.begin() + std::ptrdiff_t((stack.size() + 1) / 2));
         json = encode(trimmed);
     }
@@ -139,10 +142,12 @@ Expected<CaptureRecoveryMetadata, DecodeFailure> CaptureRecoveryMetadata::fromJs
     if (const auto known = scrollDirectionFromName(direction.toStdString())) {
         metadata.direction = *known;
     } else {
-        return unexpected(DecodeFailure{QStringLiteral("direction"), QStringLiteral("unknown value \"%1\"").arg(direction)});
+        return unexpected(DecodeFailure{QStringLiteral("direction"),
+                                        QStringLiteral("unknown value \"%1\"").arg(direction)});
     }
     if (metadata.id.isNull()) {
-        return unexpected(DecodeFailure{QStringLiteral("id"), QStringLiteral("expected a UUID other than zero")});
+        return unexpected(
+            DecodeFailure{QStringLiteral("id"), QStringLiteral("expected a UUID other than zero")});
     }
 
     for (const char* key : {"edits", "correctedText"}) {

@@ -25,7 +25,8 @@ public:
 
     const std::filesystem::path& folder() const { return m_folder.path(); }
 
-    void save(CapturedScreenshot screenshot, CaptureRecoveryMetadata metadata, std::function<void(Outcome)> done);
+    void save(CapturedScreenshot screenshot, CaptureRecoveryMetadata metadata,
+              std::function<void(Outcome)> done);
     void restore(std::function<void(Restored)> done);
     void clear(std::function<void(Outcome)> done);
 

@@ -286,11 +286,12 @@ RecoveryFolder::readOriginals(int folder, const CaptureRecoveryMetadata& metadat
             return unexpected(RecoveryError(CaptureFailure::missingImage(), data.error().description()));
         }
         // Decoded once here, so that a damaged part is found before anything is shown, not later.
-        if (auto decoded = PngCodec::decode(std::span(reinterpret_cast<const uint8_t*>(data->constData()),
-                                                      size_t(data->size())));
+        if (auto decoded = PngCodec::decode(
+                std::span(reinterpret_cast<const uint8_t*>(data->constData()), size_t(data->size())));
             !decoded) {
-            return unexpected(RecoveryError(CaptureFailure::missingImage(),
-                                            FileError{path.string(), decoded.error().description}.description()));
+            return unexpected(
+                RecoveryError(CaptureFailure::missingImage(),
+                              FileError{path.string(), decoded.error().description}.description()));
         }
         auto part = (*partFolder)->storeData(bytesOf(*data));
         if (!part) {
@@ -321,17 +322,18 @@ Expected<std::optional<RestoredCapture>, RecoveryError> RecoveryFolder::restore(
     }
     auto metadata = CaptureRecoveryMetadata::fromJson(*json);
     if (!metadata) {
-        return unexpected(RecoveryError(FileError{jsonPath.string(), metadata.error().description().toStdString()}));
+        return unexpected(
+            RecoveryError(FileError{jsonPath.string(), metadata.error().description().toStdString()}));
     }
     if (metadata->partCount < 1 || metadata->partCount > CaptureRecoveryMetadata::mostParts ||
         metadata->selectedPart < 0 || metadata->selectedPart >= metadata->partCount) {
-        return unexpected(RecoveryError(
-            CaptureFailure::missingImage(),
-            FileError{jsonPath.string(), QStringLiteral("It names %1 parts with part %2 shown.")
-                                             .arg(metadata->partCount)
-                                             .arg(metadata->selectedPart + 1)
-                                             .toStdString()}
-                .description()));
+        return unexpected(
+            RecoveryError(CaptureFailure::missingImage(),
+                          FileError{jsonPath.string(), QStringLiteral("It names %1 parts with part %2 shown.")
+                                                           .arg(metadata->partCount)
+                                                           .arg(metadata->selectedPart + 1)
+                                                           .toStdString()}
+                              .description()));
     }
     auto screenshot = readOriginals(folder.get(), *metadata);
     if (!screenshot) {

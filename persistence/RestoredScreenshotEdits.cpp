@@ -13,7 +13,8 @@ double area(const QRectF& rect) {
 }
 
 /// A corrected line of an older copy in source space; none when part of it lies outside the kept image.
-std::optional<ScreenshotText::Line> inSourceSpace(const ScreenshotText::Line& line, const ScreenshotLayout& layout) {
+std::optional<ScreenshotText::Line> inSourceSpace(const ScreenshotText::Line& line,
+                                                  const ScreenshotLayout& layout) {
     const std::vector<QRectF> rects = layout.sourceRects(line.bounds);
     double total = 0;
     QRectF united;
@@ -32,8 +33,8 @@ std::optional<ScreenshotText::Line> inSourceSpace(const ScreenshotText::Line& li
 
 } // namespace
 
-Expected<RestoredScreenshotEdits, CaptureError> RestoredScreenshotEdits::from(const CapturedScreenshot& screenshot,
-                                                                          const CaptureRecoveryMetadata& metadata) {
+Expected<RestoredScreenshotEdits, CaptureError>
+RestoredScreenshotEdits::from(const CapturedScreenshot& screenshot, const CaptureRecoveryMetadata& metadata) {
     RestoredScreenshotEdits restored;
     if (metadata.sourceCorrections) {
         restored.edits = metadata.edits;

@@ -158,10 +158,9 @@ MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) 
                                              state.showQuickActionsAfterCapture, nullptr)
                                 .enabledWhen(false);
     Items items{shortcutSettings(state, commands), std::move(quickActions), MenuItem::divider()};
-    items.push_back(MenuItem::toggle(QStringLiteral("Keep Last Capture on This Computer"), state.recoveryEnabled,
-                                     [&commands, enabled = !state.recoveryEnabled] {
-                                         commands.setRecoveryEnabled(enabled);
-                                     }));
+    items.push_back(MenuItem::toggle(
+        QStringLiteral("Keep Last Capture on This Computer"), state.recoveryEnabled,
+        [&commands, enabled = !state.recoveryEnabled] { commands.setRecoveryEnabled(enabled); }));
     if (state.hasRecoveryCopy) {
         items.push_back(MenuItem::command(QStringLiteral("Delete Saved Recovery Copy"), QString(),
                                           [&commands] { commands.clearRecoveryCopy(); }));

@@ -1,8 +1,8 @@
 #include "FerrowindDelegate.h"
 #include "AboutPanel.h"
+#include "AppLogging.h"
 #include "CaptureMenu.h"
 #include "CaptureMenuState.h"
-#include "AppLogging.h"
 #include "CaptureStatusLabel.h"
 #include "MenuBuilder.h"
 
@@ -314,8 +314,8 @@ void FerrowindDelegate::terminateWhenWritten() {
 }
 
 void FerrowindDelegate::showQuitNotice() {
-    auto* notice = new QProgressDialog(QStringLiteral("Saving the recovery copy of the last capture…"),
-                                       QString(), 0, 0);
+    auto* notice =
+        new QProgressDialog(QStringLiteral("Saving the recovery copy of the last capture…"), QString(), 0, 0);
     notice->setWindowTitle(QStringLiteral("Ferrowind"));
     notice->setCancelButton(nullptr);
     notice->setAttribute(Qt::WA_DeleteOnClose);

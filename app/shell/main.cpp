@@ -1,5 +1,5 @@
-#include "FerrowindDelegate.h"
 #include "AppLogging.h"
+#include "FerrowindDelegate.h"
 #include "PlatformLoader.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     FerrowindDelegate delegate(loadPlatform(), std::make_unique<SettingsPreferences>(),
                                std::make_unique<CaptureRecoveryStore>(CaptureRecoveryStore::defaultFolder()));
     instance.listen([&delegate] { delegate.handleReopen(); });
-    // Being asked to end (a logout, kill, Ctrl+C in a terminal) quits as the menu does: after the recovery copy.
+    // Being asked to end (a logout, kill, Ctrl+C in a terminal) quits as the menu does: after the recovery
+    // copy.
     std::string whyNot;
     const std::unique_ptr<QuitSignals> quitSignals = QuitSignals::install(&whyNot);
     if (quitSignals) {

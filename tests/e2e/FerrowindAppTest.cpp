@@ -334,7 +334,8 @@ TEST_F(FerrowindAppTest, AnEndSignalQuitsAfterTheRecoveryCopyAndTheNextStartReop
     ASSERT_TRUE(restored) << restored.error().text();
     ASSERT_TRUE(*restored) << "the copy was complete before the program ended";
     ASSERT_EQ((*restored)->screenshot.parts.size(), 1u);
-    const QImage captured = (*restored)->screenshot.parts[0].loadImage()->convertToFormat(QImage::Format_RGBA8888);
+    const QImage captured =
+        (*restored)->screenshot.parts[0].loadImage()->convertToFormat(QImage::Format_RGBA8888);
     ASSERT_EQ(captured.size(), m_session->screenSize());
 
     // The capture is edited (cropped to the page) with one step to undo, as the workspace would keep it.
@@ -349,8 +350,9 @@ TEST_F(FerrowindAppTest, AnEndSignalQuitsAfterTheRecoveryCopyAndTheNextStartReop
     std::this_thread::sleep_for(1s);
     const QImage saved = saveShownCapture("restored.png");
     ASSERT_EQ(saved.size(), viewport.size()) << "the crop was restored with the capture";
-    const PixelFrame savedPage{saved.width(), saved.height(),
-                               std::vector<uint8_t>(saved.constBits(), saved.constBits() + saved.sizeInBytes())};
+    const PixelFrame savedPage{
+        saved.width(), saved.height(),
+        std::vector<uint8_t>(saved.constBits(), saved.constBits() + saved.sizeInBytes())};
     EXPECT_TRUE(savedPage == expected);
     EXPECT_TRUE(endWithSignal(**second));
     const auto kept = folder.restore();

@@ -70,7 +70,8 @@ protected:
 
     QJsonObject storedMetadata() const {
         QFile file(QString::fromStdString((folder() / "Capture.json").string()));
-        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
     }
 
     const PixelFrame m_page = makePage(1200, 1500, 3);
@@ -217,7 +218,8 @@ TEST_F(CaptureModelRecoveryTest, AWriteOnAFullDiskSaysWhyAndKeepsTheOlderCopy) {
     advance(100ms);
     finish();
     settle();
-    EXPECT_TRUE(model().alert().startsWith("Couldn’t keep a recovery copy. “")) << model().alert().toStdString();
+    EXPECT_TRUE(model().alert().startsWith("Couldn’t keep a recovery copy. “"))
+        << model().alert().toStdString();
     EXPECT_TRUE(model().alert().endsWith("No space left on device")) << model().alert().toStdString();
     m_model.reset();
     RecoveryFolder folder(store.folder(), m_partFolder.path());

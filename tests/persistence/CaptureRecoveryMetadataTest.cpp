@@ -25,8 +25,8 @@ TEST(CaptureRecoveryMetadataTest, AllEightKeysMakeTheRoundTripOnOneLine) {
     const QByteArray json = metadata.toJson();
     EXPECT_FALSE(json.contains('\n'));
     const QJsonObject object = objectOf(json);
-    EXPECT_EQ(object.keys(), (QStringList{"correctedText", "direction", "editHistory", "edits", "id", "partCount",
-                                          "selectedPart", "sourceCorrections"}));
+    EXPECT_EQ(object.keys(), (QStringList{"correctedText", "direction", "editHistory", "edits", "id",
+                                          "partCount", "selectedPart", "sourceCorrections"}));
     EXPECT_EQ(object["id"].toString(), "7E57CA9E-0000-4000-8000-000000000001");
     EXPECT_EQ(object["direction"].toString(), "left");
     EXPECT_EQ(object["correctedText"].toObject(), QJsonObject());
@@ -85,14 +85,15 @@ TEST(CaptureRecoveryMetadataTest, DamagedOrHostileDataIsRefusedWithWhereAndWhy) 
         {"no edits", with("edits", QJsonValue::Undefined), "edits"},
         {"edits as an array", with("edits", value("[]")), "edits"},
         {"edits of a part named by a word", with("edits", value(R"({"first":[]})")), "edits.first"},
-        {"edits of a part beyond the count", with("edits", value(R"({"3":[{"crop":{"_0":[[0,0],[5,5]]}}]})")), "edits"},
+        {"edits of a part beyond the count", with("edits", value(R"({"3":[{"crop":{"_0":[[0,0],[5,5]]}}]})")),
+         "edits"},
         {"no corrected text", with("correctedText", QJsonValue::Undefined), "correctedText"},
         {"a history of the wrong type", with("editHistory", "undo"), "editHistory"},
         {"a history naming a part beyond the count",
-         with("editHistory", value(R"({"undoStack":[{"7":[{"crop":{"_0":[[0,0],[5,5]]}}]}],"redoStack":[]})")),
+         with("editHistory",
+              value(R"({"undoStack":[{"7":[{"crop":{"_0":[[0,0],[5,5]]}}]}],"redoStack":[]})")),
          "editHistory"},
-        {"a correction without bounds",
-         with("sourceCorrections", value(R"({"0":[{"value":"x"}]})")),
+        {"a correction without bounds", with("sourceCorrections", value(R"({"0":[{"value":"x"}]})")),
          "sourceCorrections.0[0]"},
         {"a correction of part -1", with("sourceCorrections", value(R"({"-1":[]})")), "sourceCorrections.-1"},
         {"larger than a copy can be",

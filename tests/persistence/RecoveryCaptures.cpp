@@ -28,20 +28,24 @@ QImage patternImage(int width, int height, int seed) {
 KnownCapture knownCapture(int variant, int revision, int width, int height, int parts) {
     KnownCapture known;
     for (int part = 0; part < parts; ++part) {
-        known.screenshot.parts.push_back({CapturedPart::Image{patternImage(width, height, variant * 10 + part)}});
+        known.screenshot.parts.push_back(
+            {CapturedPart::Image{patternImage(width, height, variant * 10 + part)}});
     }
     const auto redaction = [](int number, double x) {
-        const QUuid id = QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(number, 12, 10, QChar('0')));
-        return ScreenshotEdit{ScreenshotEdit::Annotation{{id, {ScreenshotAnnotation::Redact{QRectF(x, 10, 30, 20)}}}}};
+        const QUuid id =
+            QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-%1").arg(number, 12, 10, QChar('0')));
+        return ScreenshotEdit{
+            ScreenshotEdit::Annotation{{id, {ScreenshotAnnotation::Redact{QRectF(x, 10, 30, 20)}}}}};
     };
     const ScreenshotEdit crop{ScreenshotEdit::Crop{QRectF(0, 20, width, height - 40)}};
     const ScreenshotEdit cut{ScreenshotEdit::Cut{{ScreenshotCut::Axis::horizontal, 100, 160}}};
     PartEdits edits{{0, {crop, redaction(1, 5 + revision)}}, {parts - 1, {cut}}};
     PartEdits earlier{{0, {crop}}};
-    ScreenshotText::Line corrected{QStringLiteral("#FF8800"), QRectF(12, 40, 60, 14), 0.5f, QStringLiteral("#FF88OO"),
-                                   std::nullopt};
+    ScreenshotText::Line corrected{QStringLiteral("#FF8800"), QRectF(12, 40, 60, 14), 0.5f,
+                                   QStringLiteral("#FF88OO"), std::nullopt};
     known.metadata = CaptureRecoveryMetadata{
-        .id = QUuid::fromString(QStringLiteral("7E57CA9E-0000-4000-8000-%1").arg(variant, 12, 10, QChar('0'))),
+        .id =
+            QUuid::fromString(QStringLiteral("7E57CA9E-0000-4000-8000-%1").arg(variant, 12, 10, QChar('0'))),
         .partCount = parts,
         .direction = variant % 2 == 0 ? ScrollDirection::down : ScrollDirection::left,
         .selectedPart = parts - 1,

@@ -11,8 +11,8 @@
 
 namespace Ferrowind::Testing {
 
-/// Pixels that differ every fourth row and every sixteenth column and from one seed to the next, so that a part read back from
-/// the wrong file or a mixed copy never compares equal.
+/// Pixels that differ every fourth row and every sixteenth column and from one seed to the next, so that a
+/// part read back from the wrong file or a mixed copy never compares equal.
 QImage patternImage(int width, int height, int seed);
 
 /// One of a few known captures of the recovery tests, with its parts in memory.

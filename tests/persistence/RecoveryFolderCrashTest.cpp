@@ -70,8 +70,8 @@ TEST(RecoveryFolderCrashTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewCopyWh
         for (const auto& entry : fs::directory_iterator(folderPath)) {
             entries.insert(entry.path().filename().string());
         }
-        EXPECT_EQ(entries, (std::set<std::string>{"Capture.json", RecoveryFolder::originalsName(
-                                                                      (*restored)->metadata.id)}));
+        EXPECT_EQ(entries, (std::set<std::string>{"Capture.json",
+                                                  RecoveryFolder::originalsName((*restored)->metadata.id)}));
     }
     EXPECT_GE(seen.size(), 3u) << "the writer got far enough to change the copy";
 }

@@ -93,7 +93,8 @@ TEST_F(RecoveryFolderTest, ANewCaptureReplacesTheOldOneAndStaleEntriesGoButTheUs
 
     const KnownCapture next = knownCapture(2, 0);
     ASSERT_TRUE(m_folder.save(next.screenshot, next.metadata));
-    EXPECT_EQ(entries(), (std::set<std::string>{"Capture.json", "notes", "7E57CA9E-0000-4000-8000-000000000002"}));
+    EXPECT_EQ(entries(),
+              (std::set<std::string>{"Capture.json", "notes", "7E57CA9E-0000-4000-8000-000000000002"}));
     expectRestores(next);
 }
 
@@ -120,7 +121,8 @@ TEST_F(RecoveryFolderTest, ADamagedOrHostileCopyIsRefusedWithItsReasonAndLeftAsI
         QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
         file.close();
         change(object);
-        std::ofstream(folder / "Capture.json", std::ios::trunc) << QJsonDocument(object).toJson().toStdString();
+        std::ofstream(folder / "Capture.json", std::ios::trunc)
+            << QJsonDocument(object).toJson().toStdString();
     };
     const auto outside = home() / "outside";
     const Case cases[] = {
@@ -134,16 +136,24 @@ TEST_F(RecoveryFolderTest, ADamagedOrHostileCopyIsRefusedWithItsReasonAndLeftAsI
          false, "Capture.json"},
         {"no parts",
          [&](const fs::path& folder, const fs::path&) {
-             writeJson(folder, [](QJsonObject& o) { o["partCount"] = 0; o["edits"] = QJsonObject(); o["sourceCorrections"] = QJsonObject(); o.remove("editHistory"); });
+             writeJson(folder, [](QJsonObject& o) {
+                 o["partCount"] = 0;
+                 o["edits"] = QJsonObject();
+                 o["sourceCorrections"] = QJsonObject();
+                 o.remove("editHistory");
+             });
          },
          true, "Capture.json"},
         {"the shown part one past the last",
-         [&](const fs::path& folder, const fs::path&) { writeJson(folder, [](QJsonObject& o) { o["selectedPart"] = 3; }); },
+         [&](const fs::path& folder, const fs::path&) {
+             writeJson(folder, [](QJsonObject& o) { o["selectedPart"] = 3; });
+         },
          true, "Capture.json"},
         {"no originals", [](const fs::path&, const fs::path& originals) { fs::remove_all(originals); }, true,
          "7E57CA9E-0000-4000-8000-000000000001"},
-        {"a part missing", [](const fs::path&, const fs::path& originals) { fs::remove(originals / "Part 0002.png"); },
-         true, "Part 0002.png"},
+        {"a part missing",
+         [](const fs::path&, const fs::path& originals) { fs::remove(originals / "Part 0002.png"); }, true,
+         "Part 0002.png"},
         {"a part that does not decode",
          [](const fs::path&, const fs::path& originals) {
              fs::resize_file(originals / "Part 0003.png", fs::file_size(originals / "Part 0003.png") / 2);
@@ -221,7 +231,8 @@ TEST_F(RecoveryFolderTest, AFullDiskFailsTheWriteWithItsReasonAndKeepsTheOlderCo
     const KnownCapture next = knownCapture(2, 0);
     const auto saved = folder.save(next.screenshot, next.metadata);
     ASSERT_FALSE(saved);
-    EXPECT_NE(saved.error().text().find("No space left on device"), std::string::npos) << saved.error().text();
+    EXPECT_NE(saved.error().text().find("No space left on device"), std::string::npos)
+        << saved.error().text();
     EXPECT_FALSE(fs::exists(disk->root() / "LastCapture" / RecoveryFolder::originalsName(next.metadata.id)));
     const auto restored = folder.restore();
     ASSERT_TRUE(restored && *restored);
@@ -239,7 +250,8 @@ TEST_F(RecoveryFolderTest, ClearingRemovesTheFolderAndALinkNeverWhatItPointsTo) 
     fs::create_directory(home() / "precious");
     std::ofstream(home() / "precious" / "keep.txt") << "mine";
     fs::create_directory_symlink(home() / "precious", folderPath());
-    EXPECT_FALSE(m_folder.save(capture.screenshot, capture.metadata)) << "a linked folder is not written into";
+    EXPECT_FALSE(m_folder.save(capture.screenshot, capture.metadata))
+        << "a linked folder is not written into";
     ASSERT_TRUE(m_folder.clear());
     EXPECT_TRUE(fs::exists(home() / "precious" / "keep.txt"));
 }

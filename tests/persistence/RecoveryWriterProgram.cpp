@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         // They are the test's input, written plainly: the writes under test are those of the loop below.
         if (variant % 2 == 1) {
             for (CapturedPart& part : capture.screenshot.parts) {
-                const QString path = QStringLiteral("%1/%2.png").arg((*partFolder)->path()).arg(quintptr(&part));
+                const QString path =
+                    QStringLiteral("%1/%2.png").arg((*partFolder)->path()).arg(quintptr(&part));
                 const auto png = PngCodec::encode(std::get<CapturedPart::Image>(part.value).image);
                 QFile file(path);
                 if (!png || !file.open(QIODevice::WriteOnly) || file.write(*png) != png->size()) {

@@ -44,8 +44,10 @@ TEST(RestoredScreenshotEditsTest, AnOlderCopyGetsEditableMarksSizedForItsPartAnd
     const ScreenshotEdit crop{ScreenshotEdit::Crop{QRectF(100, 50, 900, 300)}};
     metadata.edits = {{1, {crop, text, mask}}};
     // Corrected lines were kept in the cropped image's space; a line reaching past the crop is lost.
-    const Line inside{QStringLiteral("fixed"), QRectF(10, 20, 50, 12), 0.4f, QStringLiteral("f1xed"), std::nullopt};
-    const Line pastTheEdge{QStringLiteral("edge"), QRectF(880, 20, 50, 12), 0.4f, QStringLiteral("edqe"), std::nullopt};
+    const Line inside{QStringLiteral("fixed"), QRectF(10, 20, 50, 12), 0.4f, QStringLiteral("f1xed"),
+                      std::nullopt};
+    const Line pastTheEdge{QStringLiteral("edge"), QRectF(880, 20, 50, 12), 0.4f, QStringLiteral("edqe"),
+                           std::nullopt};
     const Line uncorrected{QStringLiteral("plain"), QRectF(10, 60, 50, 12), 0.9f, std::nullopt, std::nullopt};
     metadata.correctedText = {{1, {inside, pastTheEdge, uncorrected}}};
 
@@ -60,7 +62,8 @@ TEST(RestoredScreenshotEditsTest, AnOlderCopyGetsEditableMarksSizedForItsPartAnd
     EXPECT_EQ(box->value, "Note");
     EXPECT_DOUBLE_EQ(box->style.size, 22 * 3) << "a 2000-pixel part draws older marks at 3 times";
     const auto& redaction = std::get<ScreenshotEdit::Annotation>(edits[2].value).annotation;
-    EXPECT_EQ(redaction.kind.value, ScreenshotAnnotation::Kind{ScreenshotAnnotation::Redact{QRectF(5, 5, 40, 10)}}.value);
+    EXPECT_EQ(redaction.kind.value,
+              ScreenshotAnnotation::Kind{ScreenshotAnnotation::Redact{QRectF(5, 5, 40, 10)}}.value);
 
     Line moved = inside;
     moved.bounds = QRectF(110, 70, 50, 12);

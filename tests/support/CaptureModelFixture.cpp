@@ -81,9 +81,9 @@ void CaptureModelFixture::makeModel(int64_t partHeightLimit, const QString& part
     FrameSink::Options sinkOptions;
     sinkOptions.partHeightLimit = partHeightLimit;
     sinkOptions.partDirectoryParent = partFolder.isEmpty() ? m_partFolder.path() : partFolder;
-    m_model = std::make_unique<CaptureModel>(services(
-        {{m_grabber, m_windows, ownProcess}, m_focus, m_events, m_permission}, m_scheduler, sinkOptions,
-        {.recoveryStore = recoveryStore}));
+    m_model = std::make_unique<CaptureModel>(
+        services({{m_grabber, m_windows, ownProcess}, m_focus, m_events, m_permission}, m_scheduler,
+                 sinkOptions, {.recoveryStore = recoveryStore}));
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });
 }

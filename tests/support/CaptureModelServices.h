@@ -30,9 +30,9 @@ struct OwnServices {
 };
 
 /// Test doubles for the controller's services that a platform does not give: preferences, clipboard, export
-/// dialogs, text recognition, overlay and window chooser, and a real recovery store in a temporary folder. A fixture (or test program) derives from it, so
-/// that the doubles are its members to script and read, and makes the controller's services with
-/// `services`.
+/// dialogs, text recognition, overlay and window chooser, and a real recovery store in a temporary folder. A
+/// fixture (or test program) derives from it, so that the doubles are its members to script and read, and
+/// makes the controller's services with `services`.
 class CaptureModelServices {
 protected:
     CaptureModel::Services services(const PlatformServices& platform, Scheduler& scheduler,

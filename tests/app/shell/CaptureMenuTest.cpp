@@ -369,16 +369,30 @@ TEST_F(CaptureMenuTest, KeepingTheLastCaptureIsSwitchedAndItsCopyDeletedFromTheS
         QString call;
     };
     const Case cases[] = {
-        {"off", false, false, {"  [ ] Keep Last Capture on This Computer"},
-         {"Settings", "Keep Last Capture on This Computer"}, "setRecoveryEnabled true"},
-        {"on, nothing kept yet", true, false, {"  [x] Keep Last Capture on This Computer"},
-         {"Settings", "Keep Last Capture on This Computer"}, "setRecoveryEnabled false"},
-        {"on with a copy", true, true,
+        {"off",
+         false,
+         false,
+         {"  [ ] Keep Last Capture on This Computer"},
+         {"Settings", "Keep Last Capture on This Computer"},
+         "setRecoveryEnabled true"},
+        {"on, nothing kept yet",
+         true,
+         false,
+         {"  [x] Keep Last Capture on This Computer"},
+         {"Settings", "Keep Last Capture on This Computer"},
+         "setRecoveryEnabled false"},
+        {"on with a copy",
+         true,
+         true,
          {"  [x] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
-         {"Settings", "Delete Saved Recovery Copy"}, "clearRecoveryCopy"},
-        {"off with a damaged copy left", false, true,
+         {"Settings", "Delete Saved Recovery Copy"},
+         "clearRecoveryCopy"},
+        {"off with a damaged copy left",
+         false,
+         true,
          {"  [ ] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
-         {"Settings", "Delete Saved Recovery Copy"}, "clearRecoveryCopy"},
+         {"Settings", "Delete Saved Recovery Copy"},
+         "clearRecoveryCopy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

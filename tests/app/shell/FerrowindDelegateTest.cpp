@@ -38,11 +38,11 @@ protected:
         hotKeys->taken = m_taken;
         m_hotKeys = hotKeys.get();
         platform.hotKeys = std::move(hotKeys);
-        auto store =
-            std::make_unique<CaptureRecoveryStore>(m_home.filePath("LastCapture").toStdString(), m_home.path());
+        auto store = std::make_unique<CaptureRecoveryStore>(m_home.filePath("LastCapture").toStdString(),
+                                                            m_home.path());
         m_store = store.get();
-        m_delegate = std::make_unique<FerrowindDelegate>(std::move(platform), std::make_unique<MemoryPreferences>(),
-                                                         std::move(store));
+        m_delegate = std::make_unique<FerrowindDelegate>(
+            std::move(platform), std::make_unique<MemoryPreferences>(), std::move(store));
         QObject::connect(m_delegate.get(), &FerrowindDelegate::terminating, [this] { ++m_terminations; });
         QApplication::processEvents();
         // With the feature off, the launch removes any copy left before; that is done first.
@@ -161,8 +161,9 @@ TEST_F(FerrowindDelegateTest, KeepingTheLastCaptureIsSwitchedOnOnlyAfterTheUserA
         QMessageBox* question = m_delegate->recoveryConfirmation();
         ASSERT_TRUE(question && question->isVisible());
         EXPECT_EQ(question->text(), "Keep the last capture on this computer?");
-        EXPECT_EQ(question->informativeText(), "Ferrowind stores one recovery copy, including the original pixels "
-                                               "and edits. Turning this off removes the recovery copy.");
+        EXPECT_EQ(question->informativeText(),
+                  "Ferrowind stores one recovery copy, including the original pixels "
+                  "and edits. Turning this off removes the recovery copy.");
         EXPECT_EQ(question->defaultButton()->text(), "Keep Last Capture");
         EXPECT_FALSE(m_delegate->model().recoveryEnabled()) << "nothing changes before the answer";
         const auto buttons = question->buttons();
