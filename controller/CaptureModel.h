@@ -164,8 +164,6 @@ public:
     bool hasRecoveryCopy() const { return m_hasRecoveryCopy; }
     /// Writes and removals of the recovery copy asked for and not yet finished; quitting waits for them.
     int pendingRecoveryWrites() const { return m_pendingRecoveryWrites; }
-    /// The identity of the capture shown: new for every capture, the stored one after a restore.
-    QUuid recoveryID() const { return m_recoveryID; }
     bool includeStepNotesInPDF() const { return m_includeStepNotesInPDF; }
     const QString& status() const { return m_status; }
     CapturePhase phase() const { return m_phase; }
@@ -186,7 +184,7 @@ public:
     QString finishButtonTitle() const;
     bool canExportImage() const;
 
-    /// Identifies the capture on screen: new for every capture shown.
+    /// Identifies the capture on screen: new for every capture shown, the stored one after a restore.
     QUuid recoveryID() const { return m_recoveryID; }
 
     /// The capture shown in the preview, if any.
@@ -618,7 +616,6 @@ private:
     std::map<int, TextLines> m_partText;
     /// The user's corrections per part, in source space; a part without corrections has no entry.
     std::map<int, TextLines> m_partCorrections;
-    QUuid m_recoveryID = QUuid::createUuid();
     /// A capture whose copy must not be written: the user removed it or switched the feature off.
     std::optional<QUuid> m_suppressedRecoveryID;
     /// Stops the running recognition of the shown part; absent when none runs.

@@ -18,7 +18,6 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     startEditing(firstImage);
     m_partText.clear();
     m_partCorrections.clear();
-    m_recoveryID = QUuid::createUuid();
     m_suppressedRecoveryID.reset();
     setSelectedPartIndex(0);
     setHasMultipleParts(multipleParts);

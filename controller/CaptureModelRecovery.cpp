@@ -127,6 +127,7 @@ void CaptureModel::showRestoredCapture(const RestoredCapture& restored, const Re
     const CaptureRecoveryMetadata& metadata = restored.metadata;
     qCInfo(lcController) << "restoring a capture of" << restored.screenshot.parts.size() << "part(s)";
     m_capturedScreenshot = restored.screenshot;
+    m_partThumbnails.clear();
     m_captureDirection = metadata.direction;
     m_partEdits = edits.edits;
     m_editHistory = edits.history;

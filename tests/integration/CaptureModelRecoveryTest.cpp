@@ -1,4 +1,4 @@
-#include "CaptureModelFixture.h"
+#include <support/CaptureModelFixture.h>
 
 #include <persistence/RecoveryFolder.h>
 #include <support/SmallDisk.h>

@@ -46,6 +46,8 @@ public:
     void repeatLastArea() override {}
     void setShortcut(CaptureShortcut) override {}
     void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
+    void setRecoveryEnabled(bool) override {}
+    void clearRecoveryCopy() override {}
     void showWorkspace() override {}
     void showAbout() override {}
     void quit() override {}
