@@ -1,3 +1,5 @@
+#include "SelectionCommands.h"
+
 #include <app/common/CaptureMenuCommands.h>
 #include <app/workspace/CanvasGeometry.h>
 #include <app/workspace/CapturePartCard.h>
@@ -29,31 +31,6 @@ namespace {
 
 const QRect browserBounds(100, 100, 320, 300);
 const QRectF captureArea(140, 100, 200, 300);
-
-/// Commands the workspace hands on; the tests only count what reaches them.
-class CountingCommands final : public CaptureMenuCommands {
-public:
-    void cancel() override {}
-    void retryFirstFrame() override {}
-    void setScrollPace(ScrollPace) override {}
-    void toggleAutoScroll() override {}
-    void continueManually() override {}
-    void beginNextPart() override {}
-    void finish() override {}
-    void beginSelection(AreaCaptureMode mode, ScrollDirection) override { selections.push_back(mode); }
-    void captureWindow() override {}
-    void captureDisplay() override {}
-    void repeatLastArea() override {}
-    void setShortcut(CaptureShortcut) override {}
-    void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
-    void setRecoveryEnabled(bool) override {}
-    void clearRecoveryCopy() override {}
-    void showWorkspace() override {}
-    void showAbout() override {}
-    void quit() override {}
-
-    std::vector<AreaCaptureMode> selections;
-};
 
 /// The workspace over a controller of a simulated desktop whose page is captured in parts of 600 rows.
 class CapturePreviewTest : public CaptureModelFixture {
@@ -87,7 +64,7 @@ protected:
         return done();
     }
 
-    CountingCommands m_commands;
+    SelectionCommands m_commands;
     std::unique_ptr<CapturePreview> m_preview;
 };
 

@@ -1,3 +1,5 @@
+#include "SelectionCommands.h"
+
 #include <app/common/CaptureMenuCommands.h>
 #include <app/workspace/CapturePreview.h>
 #include <app/workspace/EditorToolInspector.h>
@@ -25,26 +27,6 @@ namespace {
 ScreenshotEdit cutEdit(ScreenshotCut::Axis axis, double start, double end) {
     return {ScreenshotEdit::Cut{ScreenshotCut{axis, start, end}}};
 }
-
-class IgnoringCommands final : public CaptureMenuCommands {
-public:
-    void cancel() override {}
-    void retryFirstFrame() override {}
-    void setScrollPace(ScrollPace) override {}
-    void toggleAutoScroll() override {}
-    void continueManually() override {}
-    void beginNextPart() override {}
-    void finish() override {}
-    void beginSelection(AreaCaptureMode, ScrollDirection) override {}
-    void captureWindow() override {}
-    void captureDisplay() override {}
-    void repeatLastArea() override {}
-    void setShortcut(CaptureShortcut) override {}
-    void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
-    void showWorkspace() override {}
-    void showAbout() override {}
-    void quit() override {}
-};
 
 /// The workspace showing a one-part capture 200 pixels wide at one point per pixel, so view points on the
 /// editing canvas are source pixels.
@@ -133,7 +115,7 @@ protected:
         settle();
     }
 
-    IgnoringCommands m_commands;
+    SelectionCommands m_commands;
     std::unique_ptr<CapturePreview> m_preview;
 };
 
