@@ -50,6 +50,8 @@ const QHash<QString, QStringList>& themeNames() {
         {"text.document", {"edit-copy-text", "text-x-generic"}},
         {"square.and.arrow.up", {"document-export", "document-save-as"}},
         {"chevron.left", {"go-previous"}},
+        {"chevron.up", {"go-up"}},
+        {"chevron.down", {"go-down"}},
         {"chevron.right", {"go-next"}},
     };
     return names;
