@@ -3,6 +3,7 @@
 #include "EditorToolInspector.h"
 #include "EmptyCaptureWorkspace.h"
 #include "FindBar.h"
+#include "RedactMatchesReview.h"
 #include "ScreenshotCanvas.h"
 #include "ScreenshotEditingCanvas.h"
 #include "ToolRail.h"
@@ -147,6 +148,18 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
     connect(m_inspector, &EditorToolInspector::confirmRegion, this, &CapturePreview::confirmRegion);
     connect(m_inspector, &EditorToolInspector::cancelRegion, this, &CapturePreview::cancelRegion);
     connect(m_inspector, &EditorToolInspector::optionsChanged, this, &CapturePreview::refresh);
+    connect(m_inspector, &EditorToolInspector::redactMatchingLines, this, [this] {
+        m_redactReview->show();
+        m_redactReview->start(m_state.toolOptions.redactQuery);
+    });
+    connect(m_redactReview, &RedactMatchesReview::queryChanged, this,
+            [this](const QString& query) { m_state.toolOptions.redactQuery = query; });
+    connect(m_redactReview, &RedactMatchesReview::previewChanged, this,
+            [this](const RedactMatchesReview::PartMasks& masks) {
+                m_state.maskPreview = masks;
+                refresh();
+            });
+    connect(m_redactReview, &RedactMatchesReview::closed, this, &CapturePreview::closeRedactReview);
     for (const auto signal : {&CaptureModel::derivedStateChanged, &CaptureModel::editsChanged,
                               &CaptureModel::textRevisionChanged}) {
         connect(&m_model, signal, this, &CapturePreview::refresh);
@@ -239,6 +252,9 @@ QWidget* CapturePreview::buildMainArea() {
     m_inspectorDivider = divider(Qt::Horizontal, area);
     editor->addWidget(m_inspector);
     editor->addWidget(m_inspectorDivider);
+    m_redactReview = new RedactMatchesReview(m_model, area);
+    m_redactReview->hide();
+    editor->addWidget(m_redactReview);
     editor->addWidget(m_canvas, 1);
     layout->addLayout(editor, 1);
     return area;
@@ -461,6 +477,11 @@ void CapturePreview::placeFindBar() {
     m_findRow->setVisible(m_state.showingFind && !inline_);
 }
 
+void CapturePreview::closeRedactReview() {
+    m_redactReview->hide();
+    m_redactReview->reset();
+}
+
 void CapturePreview::refreshFindBar() {
     FindBar::State bar;
     bar.placeholder =
@@ -495,6 +516,9 @@ void CapturePreview::refresh() {
         m_emptyState->setScrollingShortcut(m_hooks.scrollingShortcutName());
     }
     refreshEditing();
+    if (m_state.tool != ScreenshotTool::mask && m_redactReview->isVisible()) {
+        closeRedactReview();
+    }
     refreshToolbar();
     refreshFindBar();
     refreshBottomBar();

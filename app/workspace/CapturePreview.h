@@ -24,6 +24,7 @@ class CaptureModel;
 class EditorToolInspector;
 class EmptyCaptureWorkspace;
 class FindBar;
+class RedactMatchesReview;
 class ScreenshotEditingCanvas;
 class ScreenshotCanvas;
 class ToolRail;
@@ -73,6 +74,7 @@ public:
     QToolButton* findButton() const { return m_find; }
     QToolButton* copyTextButton() const { return m_copyText; }
     FindBar* findBar() const { return m_findBar; }
+    RedactMatchesReview* redactReview() const { return m_redactReview; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -118,6 +120,7 @@ private:
     void revealCurrentFindMatch();
     void placeFindBar();
     void refreshFindBar();
+    void closeRedactReview();
     /// The image rectangle the canvas brings into view on a reveal request.
     std::optional<QRectF> revealBounds() const;
 
@@ -150,6 +153,7 @@ private:
     ScreenshotEditingCanvas* m_editingCanvas;
     EditorToolInspector* m_inspector;
     QWidget* m_inspectorDivider = nullptr;
+    RedactMatchesReview* m_redactReview = nullptr;
     std::vector<QShortcut*> m_regionShortcuts;
     /// The background request last started, so that each one renders once.
     std::optional<CapturePreviewState::EditingBackgroundRequest> m_startedBackground;

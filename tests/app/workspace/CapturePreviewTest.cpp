@@ -7,6 +7,7 @@
 #include <app/workspace/CapturePreview.h>
 #include <app/workspace/EmptyCaptureWorkspace.h>
 #include <app/workspace/FindBar.h>
+#include <app/workspace/RedactMatchesReview.h>
 #include <app/workspace/ScreenshotCanvas.h>
 #include <app/workspace/ScreenshotMinimap.h>
 #include <app/workspace/ToolRail.h>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -199,6 +201,37 @@ TEST_F(CapturePreviewTest, TheExportMenuNamesWhatEachItemSaves) {
     }
     EXPECT_EQ(titles, (QStringList{"Save Current Part as PNG…", "Save Current Part as Half-Size PNG…",
                                    "Save All Parts as Searchable PDF…", "Save All Parts as PNGs…"}));
+}
+
+TEST_F(CapturePreviewTest, RedactingMatchingLinesPreviewsThemAndRedactsEveryPart) {
+    m_recognizer.read({{QStringLiteral("Secret token"), 1.0f, QRectF(10, 10, 120, 20), {}}});
+    captureParts(2);
+    settle();
+    m_preview->selectTool(ScreenshotTool::mask);
+    auto* matching = m_preview->findChild<QPushButton*>(QStringLiteral("redactMatchingLines"));
+    ASSERT_NE(matching, nullptr);
+    ASSERT_TRUE(matching->isEnabled());
+    QTest::mouseClick(matching, Qt::LeftButton);
+    RedactMatchesReview& review = *m_preview->redactReview();
+    ASSERT_TRUE(review.isVisible());
+
+    QTest::keyClicks(review.field(), QStringLiteral("TOKEN"));
+    QTest::keyClick(review.field(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        settle();
+        return review.resultList()->count() == 3;
+    }));
+    EXPECT_EQ(review.resultList()->item(0)->text(), "Part 1 · 1 area");
+    EXPECT_EQ(m_preview->state().maskPreview.size(), 3u) << "the canvas previews every part's rectangles";
+    EXPECT_FALSE(m_preview->exportButton()->isEnabled()) << "nothing half-redacted is exported";
+
+    QTest::mouseClick(review.redactButton(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(review.isVisible());
+    EXPECT_TRUE(m_preview->state().maskPreview.empty());
+    for (int part = 0; part < 3; ++part) {
+        EXPECT_EQ(editsOfPart(model().partEdits(), part).size(), 1u) << "part " << part + 1;
+    }
 }
 
 /// The rail on its own, beside the same controller.
