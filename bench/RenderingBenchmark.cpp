@@ -109,5 +109,47 @@ void BM_RenderTallPartWithCutsAndAnnotations(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTallPartWithCutsAndAnnotations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+/// A stored text box holding one unbroken word of 100,000 characters; only the lines inside its frame show.
+void BM_RenderTextBoxWithLongWord(benchmark::State& state) {
+    QImage page(1200, 900, QImage::Format_RGBA8888);
+    page.fill(Qt::white);
+    const QString word(100000, QLatin1Char('m'));
+    const double frameHeight = double(state.range(0));
+    const ScreenshotDocument document{
+        page,
+        {annotation({ScreenshotAnnotation::Text{
+            QRectF(20, 20, 1000, frameHeight),
+            word,
+            {AnnotationColor::black, 22, TextBackground::none, TextPreset::callout},
+            std::nullopt}})}};
+    for (auto _ : state) {
+        const auto image = document.render();
+        benchmark::DoNotOptimize(image.hasValue());
+    }
+}
+BENCHMARK(BM_RenderTextBoxWithLongWord)->Arg(400)->Arg(860)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A stored document with 100,000 numbered steps over a large page.
+void BM_RenderManySteps(benchmark::State& state) {
+    QImage page(1000, 1000, QImage::Format_RGBA8888);
+    page.fill(Qt::white);
+    std::vector<ScreenshotEdit> edits;
+    const int count = int(state.range(0));
+    for (int index = 0; index < count; ++index) {
+        const QPointF at(20 + (index % 48) * 20, 20 + (index / 48 % 48) * 20);
+        const auto color = index % 2 ? AnnotationColor::blue : AnnotationColor::red;
+        edits.push_back(
+            annotation({ScreenshotAnnotation::Step{at, index + 1, std::nullopt, QString(), {color, 32}}}));
+    }
+    const ScreenshotDocument document{page, std::move(edits)};
+    for (auto _ : state) {
+        const auto image = document.render();
+        benchmark::DoNotOptimize(image.hasValue());
+    }
+    state.counters["perStep"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderManySteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 } // namespace Ferrowind
