@@ -109,25 +109,28 @@ void BM_RenderTallPartWithCutsAndAnnotations(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTallPartWithCutsAndAnnotations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-/// A stored text box holding one unbroken word of 100,000 characters; only the lines inside its frame show.
+/// A stored text box holding one unbroken word of 100,000 letters in a narrow frame: 400 pixels tall
+/// (argument 0) or tall enough for every line (argument 1).
 void BM_RenderTextBoxWithLongWord(benchmark::State& state) {
-    QImage page(1200, 900, QImage::Format_RGBA8888);
+    QImage page(400, 900, QImage::Format_RGBA8888);
     page.fill(Qt::white);
-    const QString word(100000, QLatin1Char('m'));
-    const double frameHeight = double(state.range(0));
+    QString word;
+    for (int index = 0; index < 100000; ++index) {
+        word.append(QChar(u'a' + index * 7 % 26));
+    }
+    const TextStyle style{AnnotationColor::black, 22, TextBackground::none, TextPreset::callout};
+    constexpr double width = 150;
+    const double height = state.range(0) ? style.fittedHeight(word, width) : 400;
     const ScreenshotDocument document{
         page,
-        {annotation({ScreenshotAnnotation::Text{
-            QRectF(20, 20, 1000, frameHeight),
-            word,
-            {AnnotationColor::black, 22, TextBackground::none, TextPreset::callout},
-            std::nullopt}})}};
+        {annotation({ScreenshotAnnotation::Text{QRectF(20, 20, width, height), word, style, std::nullopt}})}};
     for (auto _ : state) {
         const auto image = document.render();
         benchmark::DoNotOptimize(image.hasValue());
     }
+    state.counters["frameHeight"] = height;
 }
-BENCHMARK(BM_RenderTextBoxWithLongWord)->Arg(400)->Arg(860)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RenderTextBoxWithLongWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// A stored document with 100,000 numbered steps over a large page.
 void BM_RenderManySteps(benchmark::State& state) {
