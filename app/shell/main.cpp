@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    if (instance.askRunningToShow()) {
+    if (instance.askRunningToShow() == SingleInstance::Answer::shown) {
         return 0;
     }
 
