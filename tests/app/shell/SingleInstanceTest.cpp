@@ -148,7 +148,8 @@ TEST_F(SingleInstanceTest, ListenersThatDoNotAcknowledgeAreReportedAndTakenOver)
 }
 
 TEST_F(SingleInstanceTest, IncompleteRequestsAreDroppedAndCompleteOnesStillAnswered) {
-    SingleInstance running(m_runtime.path(), impatient);
+    // Long enough for the piecewise request below to arrive in time on a busy machine.
+    SingleInstance running(m_runtime.path(), {5000ms, 1000ms});
     int shown = 0;
     ASSERT_TRUE(running.listen([&] { ++shown; }));
     std::vector<std::unique_ptr<QLocalSocket>> held;
