@@ -109,5 +109,50 @@ void BM_RenderTallPartWithCutsAndAnnotations(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTallPartWithCutsAndAnnotations)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+/// A stored text box holding one unbroken word of 100,000 letters in a narrow frame: 400 pixels tall
+/// (argument 0) or tall enough for every line (argument 1).
+void BM_RenderTextBoxWithLongWord(benchmark::State& state) {
+    QImage page(400, 900, QImage::Format_RGBA8888);
+    page.fill(Qt::white);
+    QString word;
+    for (int index = 0; index < 100000; ++index) {
+        word.append(QChar(u'a' + index * 7 % 26));
+    }
+    const TextStyle style{AnnotationColor::black, 22, TextBackground::none, TextPreset::callout};
+    constexpr double width = 150;
+    const double height = state.range(0) ? style.fittedHeight(word, width) : 400;
+    const ScreenshotDocument document{
+        page,
+        {annotation({ScreenshotAnnotation::Text{QRectF(20, 20, width, height), word, style, std::nullopt}})}};
+    for (auto _ : state) {
+        const auto image = document.render();
+        benchmark::DoNotOptimize(image.hasValue());
+    }
+    state.counters["frameHeight"] = height;
+}
+BENCHMARK(BM_RenderTextBoxWithLongWord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A stored document with 100,000 numbered steps over a large page.
+void BM_RenderManySteps(benchmark::State& state) {
+    QImage page(1000, 1000, QImage::Format_RGBA8888);
+    page.fill(Qt::white);
+    std::vector<ScreenshotEdit> edits;
+    const int count = int(state.range(0));
+    for (int index = 0; index < count; ++index) {
+        const QPointF at(20 + (index % 48) * 20, 20 + (index / 48 % 48) * 20);
+        const auto color = index % 2 ? AnnotationColor::blue : AnnotationColor::red;
+        edits.push_back(
+            annotation({ScreenshotAnnotation::Step{at, index + 1, std::nullopt, QString(), {color, 32}}}));
+    }
+    const ScreenshotDocument document{page, std::move(edits)};
+    for (auto _ : state) {
+        const auto image = document.render();
+        benchmark::DoNotOptimize(image.hasValue());
+    }
+    state.counters["perStep"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RenderManySteps)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 } // namespace Ferrowind

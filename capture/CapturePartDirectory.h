@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -16,12 +17,24 @@ namespace Ferrowind {
 
 /// A private folder ("Ferrowind-" + an upper-case UUID, mode 0700) that holds the PNG files of finished
 /// parts. Shared by the parts stored in it; removed with everything in it when the last reference goes.
+///
+/// The program that made the folder holds an exclusive flock on the folder's ".owner" file for as long as
+/// the folder lives. The kernel drops the lock when the program ends however it ends, so a folder whose lock
+/// can be taken has no owner left; unlike a recorded process id, the lock cannot be mistaken for that of a
+/// later process that happens to get the same id.
 class CapturePartDirectory : public std::enable_shared_from_this<CapturePartDirectory> {
 public:
     /// Creates the folder inside `parent` (which must exist; it is not created).
     static Expected<std::shared_ptr<CapturePartDirectory>, CaptureError>
     create(const QString& parent = QDir::tempPath());
     ~CapturePartDirectory();
+
+    /// Removes this user's part folders in `parent` that no running program owns, as a program killed in
+    /// the middle of a capture leaves them; returns how many were removed. A folder without an owner file
+    /// (made by an older version, or caught between its creation and its lock) is removed only once it has
+    /// not changed for `unlockedAge`.
+    static int removeStale(const QString& parent = QDir::tempPath(),
+                           std::chrono::seconds unlockedAge = std::chrono::minutes(10));
 
     CapturePartDirectory(const CapturePartDirectory&) = delete;
     CapturePartDirectory& operator=(const CapturePartDirectory&) = delete;
@@ -36,10 +49,12 @@ public:
     Expected<CapturedPart, CaptureError> copy(const QString& sourcePath) const;
 
 private:
-    explicit CapturePartDirectory(QString path) : m_path(std::move(path)) {}
+    CapturePartDirectory(QString path, int ownerLock) : m_path(std::move(path)), m_ownerLock(ownerLock) {}
     QString newFilePath() const;
 
     QString m_path;
+    /// The open ".owner" file whose flock marks the folder as ours.
+    int m_ownerLock;
 };
 
 } // namespace Ferrowind

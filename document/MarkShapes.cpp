@@ -1,7 +1,9 @@
 #include "MarkShapes.h"
 
+#include "BadgeImages.h"
 #include "PixelGeometry.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 
@@ -11,6 +13,15 @@
 namespace Ferrowind {
 
 namespace {
+
+/// Larger discs are few and cheap enough to draw as shapes.
+constexpr double maximumImagedRadius = 512;
+/// Keeps a centre's position in quarter pixels within an int.
+constexpr double farthestImagedCentre = 1e8;
+
+int floorDivided(int value, int divisor) {
+    return value >= 0 ? value / divisor : -((-value + divisor - 1) / divisor);
+}
 
 QPointF unit(double angle) {
     return {std::cos(angle), std::sin(angle)};
@@ -39,10 +50,34 @@ void strokeRounded(QPainter& painter, const QPainterPath& path, const QColor& co
 
 void drawBadge(QPainter& painter, QPointF centre, double radius, const QColor& fill, const QColor& rim,
                double rimWidth) {
+    const QTransform& transform = painter.transform();
+    const double scale = transform.m11();
+    const double deviceRadius = radius * scale;
+    const QPointF deviceCentre = transform.map(centre);
+    // Ready images serve raster devices under a zoom and a move; anything else is drawn as shapes.
+    const bool servedByImage =
+        painter.paintEngine()->type() == QPaintEngine::Raster &&
+        painter.testRenderHint(QPainter::Antialiasing) && transform.type() <= QTransform::TxScale &&
+        scale > 0 && transform.m22() == scale && deviceRadius > 0 && deviceRadius < maximumImagedRadius &&
+        std::abs(deviceCentre.x()) < farthestImagedCentre &&
+        std::abs(deviceCentre.y()) < farthestImagedCentre;
+    if (!servedByImage) {
+        painter.save();
+        painter.setBrush(fill);
+        painter.setPen(QPen(rim, rimWidth));
+        painter.drawEllipse(centre, radius, radius);
+        painter.restore();
+        return;
+    }
+    const int quarterX = int(std::lround(deviceCentre.x() * badgePhaseSteps));
+    const int quarterY = int(std::lround(deviceCentre.y() * badgePhaseSteps));
+    const QPoint pixel(floorDivided(quarterX, badgePhaseSteps), floorDivided(quarterY, badgePhaseSteps));
+    const BadgeImage& badge =
+        badgeImage({deviceRadius, rimWidth * scale, fill.rgba(), rim.rgba(),
+                    quarterX - pixel.x() * badgePhaseSteps, quarterY - pixel.y() * badgePhaseSteps});
     painter.save();
-    painter.setBrush(fill);
-    painter.setPen(QPen(rim, rimWidth));
-    painter.drawEllipse(centre, radius, radius);
+    painter.resetTransform();
+    painter.drawImage(pixel + badge.offset, badge.image);
     painter.restore();
 }
 

@@ -3,9 +3,13 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <vector>
 
 namespace Ferrowind {
 
@@ -27,20 +31,58 @@ QString withLineSeparators(QString text) {
     return text;
 }
 
-/// Lays the text out in lines of `width`, each placed below the previous one, and calls `visit` for every
-/// line with its top; returns the total height.
-double layOutLines(QTextLayout& layout, double width, const std::function<void(QTextLine&)>& visit = {}) {
+/// The UTF-16 positions after which a line may end, in order, the text's end included.
+std::vector<qsizetype> breakOpportunities(const QString& text) {
+    std::vector<qsizetype> positions;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    for (qsizetype position = finder.toNextBoundary(); position >= 0; position = finder.toNextBoundary()) {
+        positions.push_back(position);
+    }
+    return positions;
+}
+
+/// More characters than any line of `width` holds: Latin glyphs are at least a fifth of the font's size
+/// wide; counting a tenth, plus a margin, leaves room for narrower marks.
+qsizetype charactersBeyondALine(double width, double pixelSize) {
+    constexpr double narrowestGlyph = 0.1;
+    constexpr qsizetype margin = 64;
+    constexpr double most = 1e9;
+    const double characters = width / (std::max(pixelSize, 1.0) * narrowestGlyph);
+    return margin + qsizetype(characters < most ? std::max(characters, 0.0) : most);
+}
+
+/// Lays the text out in lines of `width`, each placed below the previous one, until a line would start at
+/// or below `heightLimit`; calls `visit` for every line and returns the height of the lines laid out.
+///
+/// Qt ends a line at a word boundary by measuring on to the next boundary, so in one long unbroken word
+/// every line measures the rest of the word and the word costs its length squared. A line whose next break
+/// opportunity lies beyond what a line can hold breaks anywhere instead: where Qt breaks it after measuring.
+double layOutLines(QTextLayout& layout, double width, double pixelSize,
+                   double heightLimit = std::numeric_limits<double>::infinity(),
+                   const std::function<void(QTextLine&)>& visit = {}) {
+    const std::vector<qsizetype> breaks = breakOpportunities(layout.text());
+    const qsizetype farBreak = charactersBeyondALine(width, pixelSize);
+    auto nextBreak = breaks.begin();
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
     layout.setCacheEnabled(true);
     double top = 0;
+    qsizetype start = 0;
     layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    while (top < heightLimit) {
+        nextBreak = std::upper_bound(nextBreak, breaks.end(), start);
+        const bool breakAnywhere = nextBreak != breaks.end() && *nextBreak - start > farBreak;
+        option.setWrapMode(breakAnywhere ? QTextOption::WrapAnywhere
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) {
+            break;
+        }
         line.setLineWidth(width);
         line.setLeadingIncluded(true);
         line.setPosition(QPointF(0, top));
         top += line.height();
+        start = line.textStart() + line.textLength();
         if (visit) {
             visit(line);
         }
@@ -108,7 +150,7 @@ int lineIndexNearest(const StyledText& text, double x) {
 double wrappedTextHeight(const StyledText& text, double width) {
     QTextLayout layout(withLineSeparators(text.text), fontForDevice(text, measuringDevice()),
                        &measuringDevice());
-    return layOutLines(layout, width);
+    return layOutLines(layout, width, text.pixelSize);
 }
 
 void drawWrappedText(QPainter& painter, const StyledText& text, const QRectF& frame) {
@@ -116,7 +158,7 @@ void drawWrappedText(QPainter& painter, const StyledText& text, const QRectF& fr
     QTextLayout layout(withLineSeparators(text.text), fontForDevice(text, device), &device);
     // Like a text frame, only lines that fit wholly are shown; a small tolerance absorbs rounding.
     int fittingLines = 0;
-    layOutLines(layout, frame.width(), [&](QTextLine& line) {
+    layOutLines(layout, frame.width(), text.pixelSize, frame.height(), [&](QTextLine& line) {
         if (line.y() + line.height() <= frame.height() + 0.01) {
             ++fittingLines;
         }

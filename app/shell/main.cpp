@@ -5,6 +5,7 @@
 #include "SingleInstance.h"
 
 #include <app/common/SymbolIcon.h>
+#include <capture/CapturePartDirectory.h>
 #include <persistence/CaptureRecoveryStore.h>
 #include <persistence/SettingsPreferences.h>
 
@@ -27,9 +28,11 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(applicationIcon());
 
     SingleInstance instance(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    if (instance.askRunningToShow()) {
+    if (instance.askRunningToShow() == SingleInstance::Answer::shown) {
         return 0;
     }
+    // Parts of captures whose program was killed would otherwise stay in the temporary folder for good.
+    CapturePartDirectory::removeStale();
 
     FerrowindDelegate delegate(loadPlatform(), std::make_unique<SettingsPreferences>(),
                                std::make_unique<CaptureRecoveryStore>(CaptureRecoveryStore::defaultFolder()));

@@ -127,10 +127,11 @@ TesseractEngine::create(const QString& dataPath, const TesseractEngineSettings& 
     try {
         auto api = std::make_unique<tesseract::TessBaseAPI>();
         const auto [names, values] = initOnlySettings(settings.dictionaries);
-        // Tesseract's own diagnostics would go to standard error.
-        api->SetVariable("debug_file", "/dev/null");
         const std::string path = dataPath.toStdString();
         const std::lock_guard lock(engineLifetimes);
+        // Tesseract's own diagnostics would go to standard error. The setting is one for the whole process,
+        // so it is written under the lock: engines started on two threads at once would race on it.
+        api->SetVariable("debug_file", "/dev/null");
         if (api->Init(path.c_str(), settings.languages.c_str(), tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
                       &values, false) != 0) {
             endEngine(*api);

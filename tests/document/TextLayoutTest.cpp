@@ -2,9 +2,11 @@
 #include <document/TextLayout.h>
 #include <document/TextStyle.h>
 
+#include <QFile>
 #include <QFontInfo>
 #include <QImage>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +69,74 @@ TEST(TextLayout, WrappedHeightGrowsWithLinesAndKeepsTypedLineBreaks) {
     EXPECT_NEAR(wrappedTextHeight(twoLines, 500), 2 * lineHeight, 0.01);
     const StyledText sentence = annotationText(QStringLiteral("several words that must wrap"), 22, Qt::black);
     EXPECT_GT(wrappedTextHeight(sentence, 80), 2 * lineHeight);
+}
+
+/// The text drawn by Qt's own word-or-anywhere wrapping, line below line, as the reference for wrapping.
+QImage drawnByQtWrapping(const StyledText& text, const QRectF& frame, QSize imageSize) {
+    QImage image(imageSize, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::white);
+    QString lines = text.text;
+    lines.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(lines, fontForDevice(text, image), &image);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(frame.width());
+        line.setLeadingIncluded(true);
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+    QPainter painter(&image);
+    painter.setClipRect(frame);
+    painter.setPen(text.color);
+    layout.draw(&painter, frame.topLeft());
+    return image;
+}
+
+QString licenseText() {
+    QFile file(QStringLiteral("/usr/share/common-licenses/GPL-3"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(2500)) : QString();
+}
+
+TEST(TextLayout, LongUnbrokenWordsWrapWhereQtWrapsThem) {
+    const QString word = QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis").repeated(12);
+    const QString path = QStringLiteral("/usr/share/doc/some-package/examples/").repeated(4);
+    const struct Case {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"a long word between words",
+         QStringLiteral("see ") + word + QStringLiteral(" and then a few words")},
+        {"a long word alone", word},
+        {"narrow letters",
+         QString(300, QLatin1Char('i')) + QStringLiteral(" ii ") + QString(90, QLatin1Char('l'))},
+        {"a long path", QStringLiteral("open ") + path + QStringLiteral(" now")},
+        {"real prose with line breaks", licenseText()},
+    };
+    const struct Box {
+        double width;
+        double size;
+    } boxes[] = {{40, 10}, {60, 22}, {150, 22}, {600, 60}};
+    for (const Case& testCase : texts) {
+        for (const Box& box : boxes) {
+            SCOPED_TRACE(testing::Message()
+                         << testCase.name << ", width " << box.width << ", size " << box.size);
+            const StyledText text = annotationText(testCase.text, box.size, Qt::black);
+            const double height = wrappedTextHeight(text, box.width);
+            const QRectF frame(10, 10, box.width, height);
+            const QSize imageSize(int(box.width) + 20, int(height) + 20);
+            QImage drawn(imageSize, QImage::Format_RGBA8888_Premultiplied);
+            drawn.fill(Qt::white);
+            QPainter painter(&drawn);
+            drawWrappedText(painter, text, frame);
+            painter.end();
+            EXPECT_TRUE(drawn == drawnByQtWrapping(text, frame, imageSize));
+        }
+    }
 }
 
 TEST(TextStyle, FittedHeightCoversTheTextAndThePadding) {
