@@ -172,6 +172,8 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
 QWidget* CapturePreview::buildToolbar() {
     auto* toolbar = new QWidget(this);
     toolbar->setFixedHeight(52);
+    // The toolbar never holds the window wide: it drops titles and moves the find bar out instead.
+    toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(toolbar);
     layout->setContentsMargins(14, 0, 14, 0);
     layout->setSpacing(10);
@@ -466,15 +468,15 @@ std::optional<QRectF> CapturePreview::revealBounds() const {
 
 void CapturePreview::placeFindBar() {
     // Inline in a wide toolbar; on its own row below a narrow one.
-    const bool inline_ = !isCompact();
+    const bool inToolbar = width() >= findInlineWidth;
     auto* row = static_cast<QHBoxLayout*>(m_findRow->layout());
-    if (inline_ && m_findBar->parentWidget() != m_toolbarLayout->parentWidget()) {
+    if (inToolbar && m_findBar->parentWidget() != m_toolbarLayout->parentWidget()) {
         m_toolbarLayout->insertWidget(m_toolbarLayout->indexOf(m_captureMenu) + 1, m_findBar, 1);
-    } else if (!inline_ && m_findBar->parentWidget() != m_findRow) {
+    } else if (!inToolbar && m_findBar->parentWidget() != m_findRow) {
         row->addWidget(m_findBar);
     }
     m_findBar->setVisible(m_state.showingFind);
-    m_findRow->setVisible(m_state.showingFind && !inline_);
+    m_findRow->setVisible(m_state.showingFind && !inToolbar);
 }
 
 void CapturePreview::closeRedactReview() {

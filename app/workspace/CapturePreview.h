@@ -49,6 +49,9 @@ public:
 
     /// Below this content width the toolbar drops the title and keeps icons only.
     static constexpr int compactWidth = 840;
+    /// Below this content width the find bar goes on a row of its own: with the titles of the export and
+    /// copy buttons beside it, it needs more room than the compact width leaves.
+    static constexpr int findInlineWidth = 1000;
 
     CapturePreview(CaptureModel& model, CaptureMenuCommands& commands, Hooks hooks,
                    QWidget* parent = nullptr);

@@ -132,6 +132,21 @@ TEST_F(CapturePreviewTest, ANarrowWindowKeepsIconsOnly) {
     m_preview->resize(CapturePreview::compactWidth, 500);
     QApplication::processEvents();
     EXPECT_EQ(m_preview->copyButton()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+
+    // The find bar sits in a wide toolbar and on a row of its own below a narrower one; it never holds the
+    // window wide.
+    m_preview->resize(CapturePreview::findInlineWidth, 500);
+    QApplication::processEvents();
+    m_preview->showFind();
+    const QWidget* toolbar = m_preview->copyButton()->parentWidget();
+    EXPECT_TRUE(toolbar->isAncestorOf(m_preview->findBar()));
+    m_preview->resize(CapturePreview::findInlineWidth - 1, 500);
+    QApplication::processEvents();
+    EXPECT_FALSE(toolbar->isAncestorOf(m_preview->findBar()));
+    EXPECT_TRUE(m_preview->findBar()->isVisible());
+    m_preview->resize(640, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(m_preview->width(), 640);
 }
 
 TEST_F(CapturePreviewTest, AnEditingToolHoldsBackExportUntilItIsDone) {
