@@ -310,6 +310,13 @@ public:
     /// text and the corrections of every part are discarded and the shown part is recognised again. Nothing
     /// happens when the languages are the same, while an edit is being installed or while saving.
     void setOCRLanguages(const QStringList& languages);
+    /// The languages text can be recognised in, as BCP 47 identifiers in the recognizer's order.
+    QStringList availableOCRLanguages() const;
+    /// Corrects `line`, as shown now, to `text`: shown at once, and kept in source space so that it survives
+    /// crops, cuts and redactions and every later recognition of the part. Text equal to the recognised one
+    /// restores the line. Nothing happens outside the preview, while an edit is being installed, text is being
+    /// recognised or the capture is being saved, for a line no longer shown or for an unchanged text.
+    void replaceRecognizedText(const ScreenshotText::Line& line, const QString& text);
 
     // Recovery: CaptureModelRecovery.cpp.
     /// Keeps a recovery copy of the capture shown (and of every later one), or stops and removes it. Stored

@@ -3,6 +3,8 @@
 
 #include <text/ScreenshotEditingOCR.h>
 
+#include <algorithm>
+
 namespace Ferrowind {
 
 namespace {
@@ -41,6 +43,47 @@ void CaptureModel::setOCRLanguages(const QStringList& languages) {
         updatePreview(m_preview);
         saveRecoveryCopy();
     }
+}
+
+QStringList CaptureModel::availableOCRLanguages() const {
+    return ScreenshotText::availableLanguages(m_services.text.recognizer);
+}
+
+void CaptureModel::replaceRecognizedText(const ScreenshotText::Line& line, const QString& text) {
+    if (m_phase != CapturePhase::preview || m_isEditing || m_isRecognizingText || m_saving) {
+        return;
+    }
+    const auto shown = std::find(m_screenshotText.begin(), m_screenshotText.end(), line);
+    if (shown == m_screenshotText.end() || line.value == text) {
+        return;
+    }
+    const ScreenshotText::Line corrected = line.replacingText(text);
+    const int part = m_selectedPartIndex;
+    const std::vector<ScreenshotEdit> edits = editsOfPart(m_partEdits, part);
+    const ScreenshotEditingOCR ocr(ScreenshotDocument::layout(m_shownOriginal.size(), edits), edits, {});
+    // A line that cannot be anchored (partly outside every kept region) is shown corrected until the part
+    // is recognised again.
+    if (const std::optional<ScreenshotText::Line> anchored = ocr.anchoring(corrected)) {
+        TextLines stored = m_partCorrections[part];
+        std::erase_if(stored, [&](const ScreenshotText::Line& correction) {
+            return correction.bounds.intersects(anchored->bounds);
+        });
+        if (anchored->originalValue) {
+            stored.push_back(*anchored);
+        }
+        if (stored.empty()) {
+            m_partCorrections.erase(part);
+        } else {
+            m_partCorrections[part] = std::move(stored);
+        }
+    }
+    TextLines lines = m_screenshotText;
+    lines[static_cast<std::size_t>(shown - m_screenshotText.begin())] = corrected;
+    m_partText[part] = lines;
+    setScreenshotText(lines);
+    setTextRevision(QUuid::createUuid());
+    setStatus(QStringLiteral("Recognized text corrected"));
+    saveRecoveryCopy();
 }
 
 void CaptureModel::cancelTextRecognition() {

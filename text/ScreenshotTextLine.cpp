@@ -58,6 +58,11 @@ Line Line::appending(const Line& other) const {
     return Line{value + u' ' + other.value, bounds.united(other.bounds), lower, std::nullopt, std::nullopt};
 }
 
+bool isFlaggedForReview(const Line& line) {
+    // A NaN confidence compares false and is not flagged.
+    return line.confidence && *line.confidence < reviewConfidence && !line.originalValue;
+}
+
 Line Line::replacingText(const QString& text) const {
     QString joined = text;
     for (QChar& character : joined) {

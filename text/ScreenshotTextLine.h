@@ -40,4 +40,10 @@ struct Line {
     bool operator==(const Line&) const = default;
 };
 
+/// Below this confidence a line is worth a second look.
+constexpr float reviewConfidence = 0.62f;
+
+/// A line the recognizer was unsure of and nobody has corrected yet.
+bool isFlaggedForReview(const Line& line);
+
 } // namespace Ferrowind::ScreenshotText

@@ -1,11 +1,15 @@
 #include "CapturePreview.h"
 #include "CanvasHitTesting.h"
+#include "CapturePartRail.h"
 #include "EditorToolInspector.h"
 #include "EmptyCaptureWorkspace.h"
 #include "FindBar.h"
+#include "OCRReviewInspector.h"
+#include "OCRReviewState.h"
 #include "RedactMatchesReview.h"
 #include "ScreenshotCanvas.h"
 #include "ScreenshotEditingCanvas.h"
+#include "ScreenshotTextSelectionView.h"
 #include "ToolRail.h"
 #include "WorkspaceBottomBar.h"
 
@@ -74,11 +78,15 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
       m_redo(toolbarButton(QStringLiteral("Redo Edit"), this)),
       m_export(toolbarButton(QStringLiteral("Export"), this)),
       m_copy(toolbarButton(QStringLiteral("Copy Image"), this)),
+      m_review(toolbarButton(QStringLiteral("Review Recognized Text"), this)),
       m_toolRail(new ToolRail(ToolRail::Shape::column, this)), m_canvas(new ScreenshotCanvas(this)),
       m_editingCanvas(
           new ScreenshotEditingCanvas(m_model, m_state, m_state.toolOptions, m_canvas->imageView())),
       m_inspector(new EditorToolInspector(m_model, m_state.toolOptions, this)),
       m_bottomBar(new WorkspaceBottomBar(this)) {
+    // Over the image with the view tool; the editing canvas takes its place with the other tools.
+    m_textLayer = new ScreenshotTextSelectionView(m_canvas->imageView());
+    m_textLayer->setImageDraggable(false);
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -119,6 +127,13 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
     connect(m_emptyState, &EmptyCaptureWorkspace::captureScrolling, this,
             [this] { m_commands.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); });
     connect(m_toolRail, &ToolRail::toolChosen, this, &CapturePreview::selectTool);
+    connect(m_toolDock, &ToolRail::toolChosen, this, &CapturePreview::selectTool);
+    connect(m_textLayer, &ScreenshotTextSelectionView::selectionChanged, this,
+            [this](const std::optional<QString>& text) {
+                m_state.selectedOCRText = text;
+                m_state.hasTextSelection = text.has_value();
+                refreshToolbar();
+            });
     connect(m_bottomBar, &WorkspaceBottomBar::previousPart, this,
             [this] { m_model.selectPart(m_model.selectedPartIndex() - 1); });
     connect(m_bottomBar, &WorkspaceBottomBar::nextPart, this,
@@ -209,6 +224,10 @@ QWidget* CapturePreview::buildToolbar() {
     connect(m_redo, &QToolButton::clicked, &m_model, &CaptureModel::redoEdit);
     connect(m_copy, &QToolButton::clicked, &m_model, &CaptureModel::copy);
 
+    m_review->setCheckable(true);
+    m_review->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(m_review, &QToolButton::clicked, this, &CapturePreview::toggleReview);
+
     m_find->setToolTip(QStringLiteral("Find in Screenshot (Ctrl+F)"));
     connect(m_find, &QToolButton::clicked, this, &CapturePreview::showFind);
     connect(m_copyText, &QToolButton::clicked, &m_model, &CaptureModel::copyAllText);
@@ -223,6 +242,7 @@ QWidget* CapturePreview::buildToolbar() {
                             static_cast<QWidget*>(m_find), static_cast<QWidget*>(m_copyText)}) {
         layout->addWidget(widget);
     }
+    layout->addWidget(m_review);
     m_exportDivider = divider(Qt::Vertical, toolbar);
     m_exportDivider->setFixedHeight(20);
     layout->addWidget(m_exportDivider);
@@ -244,12 +264,19 @@ QWidget* CapturePreview::buildMainArea() {
     tools->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     tools->setFixedWidth(m_toolRail->width());
     tools->setBackgroundRole(QPalette::Base);
+    m_toolRailArea = tools;
     layout->addWidget(tools);
-    layout->addWidget(divider(Qt::Vertical, area));
+    // With the review panel open, the parts take the tools' place and the tools shrink to a dock.
+    m_partRail = new CapturePartRail(m_model, area);
+    layout->addWidget(m_partRail);
+    m_railDivider = divider(Qt::Vertical, area);
+    layout->addWidget(m_railDivider);
     // The editor column: the active tool's options above the canvas.
     auto* editor = new QVBoxLayout;
     editor->setContentsMargins(0, 0, 0, 0);
     editor->setSpacing(0);
+    m_toolDock = new ToolRail(ToolRail::Shape::dock, area);
+    editor->addWidget(m_toolDock);
     m_inspector->setFixedHeight(44);
     m_inspectorDivider = divider(Qt::Horizontal, area);
     editor->addWidget(m_inspector);
@@ -259,6 +286,12 @@ QWidget* CapturePreview::buildMainArea() {
     editor->addWidget(m_redactReview);
     editor->addWidget(m_canvas, 1);
     layout->addLayout(editor, 1);
+    m_reviewColumn = new QWidget(area);
+    auto* reviewLayout = new QHBoxLayout(m_reviewColumn);
+    reviewLayout->setContentsMargins(0, 0, 0, 0);
+    reviewLayout->setSpacing(0);
+    reviewLayout->addWidget(divider(Qt::Vertical, m_reviewColumn));
+    layout->addWidget(m_reviewColumn);
     return area;
 }
 
@@ -398,6 +431,110 @@ void CapturePreview::closeFind() {
     updateFindRequest();
 }
 
+void CapturePreview::toggleReview() {
+    if (!m_review->isEnabled()) {
+        return;
+    }
+    const ScreenshotTool before = m_state.tool;
+    m_state.toggleReview(captureFacts());
+    if (m_state.tool != before) {
+        m_editingCanvas->clearDrafts();
+    }
+    if (!m_state.showingFind) {
+        m_findBar->clear();
+    }
+    placeFindBar();
+    updateFindRequest();
+    refresh();
+}
+
+void CapturePreview::closeReview() {
+    if (m_state.showingReview) {
+        toggleReview();
+    }
+}
+
+void CapturePreview::selectReviewLine(std::optional<int> index, bool isUserSelection) {
+    const ScreenshotTool before = m_state.tool;
+    const bool reveal = m_state.selectReviewLine(index, isUserSelection, m_model.previewID(), captureFacts());
+    if (m_state.tool != before) {
+        m_editingCanvas->clearDrafts();
+    }
+    refresh();
+    if (reveal) {
+        m_canvas->reveal(revealBounds());
+    }
+}
+
+OCRReviewInspector* CapturePreview::reviewPanel() const {
+    return m_reviewPanel;
+}
+
+void CapturePreview::refreshReview() {
+    const bool showing = m_state.showingReview;
+    if (showing && !m_reviewPanel) {
+        m_reviewPanel = new OCRReviewInspector(m_model, m_reviewColumn);
+        m_reviewColumn->layout()->addWidget(m_reviewPanel);
+        connect(m_reviewPanel, &OCRReviewInspector::lineSelected, this, &CapturePreview::selectReviewLine);
+        connect(m_reviewPanel, &OCRReviewInspector::closeRequested, this, &CapturePreview::closeReview);
+    } else if (!showing && m_reviewPanel) {
+        delete m_reviewPanel;
+    }
+    const bool compact = isCompact();
+    const bool several = partCount() > 1;
+    m_reviewColumn->setVisible(showing);
+    if (m_reviewPanel) {
+        m_reviewPanel->setFixedWidth(compact ? 255 : 292);
+        m_reviewPanel->setEnabled(!m_state.hasPendingOutputEdit());
+    }
+    m_toolRailArea->setVisible(!showing);
+    m_toolDock->setVisible(showing);
+    m_partRail->setVisible(showing && several);
+    m_partRail->setFixedWidth(compact ? 96 : 142);
+    m_railDivider->setVisible(!showing || several);
+    m_canvas->setMinimapAllowed(!showing);
+    m_toolRail->setTool(m_state.tool);
+    m_toolDock->setTool(m_state.tool);
+}
+
+void CapturePreview::refreshReviewButton() {
+    const int flagged = flaggedCount(m_model.screenshotText());
+    const bool showing = m_state.showingReview;
+    const QString symbol =
+        flagged == 0 && !showing ? QStringLiteral("text.bubble") : QStringLiteral("text.bubble.fill");
+    const QColor colour = palette().color(showing ? QPalette::Highlight : QPalette::ButtonText);
+    const QString iconKey = symbol + colour.name();
+    if (iconKey != m_reviewIconKey) {
+        m_reviewIconKey = iconKey;
+        m_review->setIcon(symbolGlyph(symbol, colour, 18));
+    }
+    m_review->setText(flagged > 0 ? QString::number(flagged) : QString());
+    m_review->setToolButtonStyle(flagged > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    const QString title =
+        showing ? QStringLiteral("Close Text Review") : QStringLiteral("Review Recognized Text");
+    m_review->setToolTip(title);
+    m_review->setAccessibleName(title);
+    m_review->setAccessibleDescription(
+        flagged > 0 ? QStringLiteral("%1 lines suggested for review").arg(flagged) : QString());
+    m_review->setChecked(showing);
+    m_review->setEnabled(m_model.phase() == CapturePhase::preview && !m_model.isEditing() &&
+                         !m_model.saving());
+}
+
+void CapturePreview::refreshTextLayer() {
+    const bool shows = m_state.tool == ScreenshotTool::view && m_model.canExportImage();
+    m_textLayer->setVisible(shows);
+    if (!shows) {
+        return;
+    }
+    const auto& lines = m_model.screenshotText();
+    m_textLayer->configure(lines, m_model.preview().size());
+    m_textLayer->setFindMatch(
+        m_state.activeFindMatch(m_model.selectedPartIndex(), m_model.isRecognizingText()));
+    m_textLayer->setReviewedLine(
+        m_state.activeReviewedLine(m_model.previewID(), static_cast<int>(lines.size())));
+}
+
 void CapturePreview::updateFindRequest() {
     const FindRequest request{m_state.showingFind ? m_state.findQuery.trimmed() : QString(),
                               m_model.textRevision()};
@@ -453,17 +590,21 @@ void CapturePreview::revealCurrentFindMatch() {
 }
 
 std::optional<QRectF> CapturePreview::revealBounds() const {
+    const auto& lines = m_model.screenshotText();
     if (!m_state.revealingFindMatch) {
-        return std::nullopt;
+        const std::optional<int> reviewed =
+            m_state.activeReviewedLine(m_model.previewID(), static_cast<int>(lines.size()));
+        return reviewed ? std::optional(lines[static_cast<std::size_t>(*reviewed)].bounds) : std::nullopt;
     }
     const std::optional<ScreenshotTextMatch> match =
         m_state.activeFindMatch(m_model.selectedPartIndex(), m_model.isRecognizingText());
-    const auto& lines = m_model.screenshotText();
     if (!match || match->fragments.empty() ||
         match->fragments.front().line >= static_cast<qsizetype>(lines.size())) {
         return std::nullopt;
     }
-    return lines[static_cast<std::size_t>(match->fragments.front().line)].bounds;
+    const ScreenshotTextMatch::Fragment& first = match->fragments.front();
+    return ScreenshotTextPlacements::matchBounds(first.start, first.length,
+                                                 lines[static_cast<std::size_t>(first.line)]);
 }
 
 void CapturePreview::placeFindBar() {
@@ -521,6 +662,8 @@ void CapturePreview::refresh() {
     if (m_state.tool != ScreenshotTool::mask && m_redactReview->isVisible()) {
         closeRedactReview();
     }
+    refreshReview();
+    refreshTextLayer();
     refreshToolbar();
     refreshFindBar();
     refreshBottomBar();
@@ -667,11 +810,18 @@ void CapturePreview::refreshToolbar() {
                            canCopyAllText(m_model.canExportImage(), m_model.isCopyingText(), partCount(),
                                           m_model.isRecognizingText(), !m_model.screenshotText().empty()));
 
-    for (QWidget* widget : {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo),
-                            static_cast<QWidget*>(m_find), static_cast<QWidget*>(m_copyText), m_exportDivider,
-                            static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_copy)}) {
+    // While reviewing, only the find button, and only until the find bar shows.
+    const bool reviewing = m_state.showingReview;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_undo), static_cast<QWidget*>(m_redo), static_cast<QWidget*>(m_copyText)}) {
+        widget->setVisible(hasImage && !reviewing);
+    }
+    m_find->setVisible(hasImage && !(reviewing && m_state.showingFind));
+    for (QWidget* widget : {static_cast<QWidget*>(m_review), m_exportDivider, static_cast<QWidget*>(m_export),
+                            static_cast<QWidget*>(m_copy)}) {
         widget->setVisible(hasImage);
     }
+    refreshReviewButton();
     m_undo->setEnabled(!m_model.editHistory().undoStack.empty() && !editing);
     m_redo->setEnabled(!m_model.editHistory().redoStack.empty() && !editing);
     m_export->setEnabled(!editing && !m_model.saving() && !pending);
@@ -747,6 +897,7 @@ void CapturePreview::applyPalette() {
 
 void CapturePreview::refreshIcons() {
     const QColor colour = palette().color(QPalette::ButtonText);
+    m_reviewIconKey.clear();
     m_captureMenu->setIcon(symbolGlyph(QStringLiteral("viewfinder"), colour, 18));
     m_undo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.backward"), colour, 18));
     m_redo->setIcon(symbolGlyph(QStringLiteral("arrow.uturn.forward"), colour, 18));
@@ -755,6 +906,7 @@ void CapturePreview::refreshIcons() {
     m_export->setIcon(symbolGlyph(QStringLiteral("square.and.arrow.up"), colour, 18));
     m_copy->setIcon(
         symbolGlyph(QStringLiteral("document.on.document"), palette().color(QPalette::HighlightedText), 18));
+    refreshReviewButton();
 }
 
 } // namespace Ferrowind

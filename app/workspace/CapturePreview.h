@@ -21,6 +21,9 @@ namespace Ferrowind {
 
 class CaptureMenuCommands;
 class CaptureModel;
+class CapturePartRail;
+class OCRReviewInspector;
+class ScreenshotTextSelectionView;
 class EditorToolInspector;
 class EmptyCaptureWorkspace;
 class FindBar;
@@ -63,6 +66,9 @@ public:
     /// Shows the find bar with the keyboard in its field.
     void showFind();
     void closeFind();
+    /// Opens the review panel, or closes it when it is open.
+    void toggleReview();
+    void closeReview();
 
     ScreenshotCanvas* canvas() const { return m_canvas; }
     ScreenshotEditingCanvas* editingCanvas() const { return m_editingCanvas; }
@@ -78,6 +84,12 @@ public:
     QToolButton* copyTextButton() const { return m_copyText; }
     FindBar* findBar() const { return m_findBar; }
     RedactMatchesReview* redactReview() const { return m_redactReview; }
+    QToolButton* reviewButton() const { return m_review; }
+    /// The open review panel; none while it is closed.
+    OCRReviewInspector* reviewPanel() const;
+    CapturePartRail* partRail() const { return m_partRail; }
+    ToolRail* toolDock() const { return m_toolDock; }
+    ScreenshotTextSelectionView* textLayer() const { return m_textLayer; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -124,6 +136,10 @@ private:
     void placeFindBar();
     void refreshFindBar();
     void closeRedactReview();
+    void selectReviewLine(std::optional<int> index, bool isUserSelection);
+    void refreshReview();
+    void refreshReviewButton();
+    void refreshTextLayer();
     /// The image rectangle the canvas brings into view on a reveal request.
     std::optional<QRectF> revealBounds() const;
 
@@ -151,7 +167,17 @@ private:
     QToolButton* m_redo;
     QToolButton* m_export;
     QToolButton* m_copy;
+    QToolButton* m_review;
     ToolRail* m_toolRail;
+    QWidget* m_toolRailArea = nullptr;
+    CapturePartRail* m_partRail = nullptr;
+    QWidget* m_railDivider = nullptr;
+    ToolRail* m_toolDock = nullptr;
+    QWidget* m_reviewColumn = nullptr;
+    QPointer<OCRReviewInspector> m_reviewPanel;
+    /// The review button's glyph and colour as last drawn, so that it is drawn again only when they change.
+    QString m_reviewIconKey;
+    ScreenshotTextSelectionView* m_textLayer = nullptr;
     ScreenshotCanvas* m_canvas;
     ScreenshotEditingCanvas* m_editingCanvas;
     EditorToolInspector* m_inspector;

@@ -169,6 +169,44 @@ std::optional<ScreenshotTextMatch> CapturePreviewState::activeFindMatch(int part
     return found == highlights.end() ? std::nullopt : std::optional(found->second);
 }
 
+void CapturePreviewState::toggleReview(const Capture& capture) {
+    if (showingReview) {
+        closeReview();
+        return;
+    }
+    selectTool(ScreenshotTool::view, capture);
+    showingFind = true;
+    showingReview = true;
+}
+
+void CapturePreviewState::closeReview() {
+    reviewedLine.reset();
+    showingReview = false;
+    if (findQuery.isEmpty()) {
+        closeFind();
+    }
+}
+
+bool CapturePreviewState::selectReviewLine(std::optional<int> index, bool isUserSelection,
+                                           const QUuid& previewID, const Capture& capture) {
+    reviewedLine = index ? std::optional(ReviewedLine{previewID, *index}) : std::nullopt;
+    if (!index || (!isUserSelection && revealingFindMatch)) {
+        return false;
+    }
+    selectTool(ScreenshotTool::view, capture);
+    revealingFindMatch = false;
+    ++revealRequest;
+    return true;
+}
+
+std::optional<int> CapturePreviewState::activeReviewedLine(const QUuid& previewID, int lineCount) const {
+    if (!showingReview || !reviewedLine || reviewedLine->previewID != previewID || reviewedLine->index < 0 ||
+        reviewedLine->index >= lineCount) {
+        return std::nullopt;
+    }
+    return reviewedLine->index;
+}
+
 void CapturePreviewState::previewChanged() {
     selectedAnnotationID.reset();
     regionDraft.reset();
@@ -186,6 +224,7 @@ void CapturePreviewState::leftPreview() {
     annotationFocused = false;
     hasTextSelection = false;
     showingReview = false;
+    reviewedLine.reset();
     closeFind();
 }
 

@@ -77,6 +77,13 @@ struct CapturePreviewState {
     bool showingReview = false;
     bool findFocused = false;
     bool annotationFocused = false;
+    /// The line selected in the review panel, valid only while the same part is shown.
+    struct ReviewedLine {
+        QUuid previewID;
+        int index = 0;
+        bool operator==(const ReviewedLine&) const = default;
+    };
+    std::optional<ReviewedLine> reviewedLine;
     /// Counts requests to bring the reveal area into view.
     int revealRequest = 0;
     /// The image shown under the editing canvas instead of the committed one, when it is current.
@@ -130,6 +137,18 @@ struct CapturePreviewState {
     QString findStatus() const;
     /// The current match's pieces in `part`; none unless the find bar shows a settled result.
     std::optional<ScreenshotTextMatch> activeFindMatch(int part, bool recognizingText) const;
+
+    // Review.
+    /// Opens the review panel with the find field beside it, or closes it.
+    void toggleReview(const Capture& capture);
+    /// Closes the review panel, and the find bar with it unless it holds a query.
+    void closeReview();
+    /// Marks the review panel's line (none: no line). Returns whether the canvas must reveal it: a line the
+    /// user chose always is, a suggested one not while a find match is being shown.
+    bool selectReviewLine(std::optional<int> index, bool isUserSelection, const QUuid& previewID,
+                          const Capture& capture);
+    /// The line the text layer marks: while the panel is open and the line belongs to the shown text.
+    std::optional<int> activeReviewedLine(const QUuid& previewID, int lineCount) const;
 
     // Reactions to the controller.
     /// Another part or capture is shown.

@@ -198,3 +198,83 @@ TEST_F(CaptureTextTest, ALanguageChangeStoresTheLanguagesAndReadsTheTextAgain) {
         EXPECT_EQ(model().screenshotText(), linesOf(QString::fromLatin1(testCase.name)));
     }
 }
+
+TEST_F(CaptureTextTest, ACorrectionIsShownStoredAndKeptThroughCropsCutsAndRedactions) {
+    m_recognizer.read(reading(QStringLiteral("Hel1o wor1d")));
+    showOnePart();
+    const ScreenshotText::Line read = model().screenshotText().front();
+    const QUuid revision = model().textRevision();
+
+    model().replaceRecognizedText(read, QStringLiteral("Hello\nworld "));
+    ScreenshotText::Line corrected = read;
+    corrected.value = QStringLiteral("Hello world");
+    corrected.originalValue = QStringLiteral("Hel1o wor1d");
+    EXPECT_EQ(model().screenshotText(), Lines{corrected});
+    EXPECT_NE(model().textRevision(), revision);
+    EXPECT_EQ(model().status(), "Recognized text corrected");
+
+    // Every edit reads the part again, and the reading is as wrong as before: the correction stays where
+    // its line is still shown at the same place.
+    model().setCrop(QRectF(0, 0, 180, 300));
+    settle();
+    model().apply({ScreenshotEdit::Cut{{ScreenshotCut::Axis::horizontal, 200, 240}}});
+    settle();
+    model().apply({ScreenshotEdit::Mask{QRectF(20, 150, 60, 20)}});
+    settle();
+    ASSERT_EQ(model().screenshotText().size(), 1u);
+    EXPECT_EQ(model().screenshotText().front().value, "Hello world");
+    EXPECT_EQ(model().screenshotText().front().originalValue, "Hel1o wor1d");
+
+    model().copyAllText();
+    for (int round = 0; round < 50 && model().isCopyingText(); ++round) {
+        settle();
+    }
+    ASSERT_FALSE(m_clipboard.texts.empty());
+    EXPECT_EQ(m_clipboard.texts.back(), "Hello world");
+}
+
+TEST_F(CaptureTextTest, RestoringACorrectionForgetsIt) {
+    m_recognizer.read(reading(QStringLiteral("Hel1o")));
+    showOnePart();
+    model().replaceRecognizedText(model().screenshotText().front(), QStringLiteral("Hello"));
+    model().replaceRecognizedText(model().screenshotText().front(), QStringLiteral("Hel1o"));
+    EXPECT_EQ(model().screenshotText(), linesOf(QStringLiteral("Hel1o")));
+
+    model().apply(arrowEdit());
+    settle();
+    EXPECT_EQ(model().screenshotText(), linesOf(QStringLiteral("Hel1o")))
+        << "a restored line is not corrected again by the next reading";
+}
+
+TEST_F(CaptureTextTest, CorrectionsAreRefusedWhereTheyCannotApply) {
+    m_recognizer.read(reading(QStringLiteral("Hel1o")));
+    showOnePart();
+    const ScreenshotText::Line read = model().screenshotText().front();
+    ScreenshotText::Line elsewhere = read;
+    elsewhere.bounds.translate(0, 40);
+    const struct Case {
+        const char* name;
+        ScreenshotText::Line line;
+        QString text;
+        bool whileEditing;
+    } cases[] = {
+        {"the same text", read, QStringLiteral("Hel1o"), false},
+        {"a line not shown", elsewhere, QStringLiteral("Hello"), false},
+        {"while an edit is installed", read, QStringLiteral("Hello"), true},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const QUuid revision = model().textRevision();
+        if (testCase.whileEditing) {
+            model().apply(arrowEdit());
+            ASSERT_TRUE(model().isEditing());
+        }
+        model().replaceRecognizedText(testCase.line, testCase.text);
+        if (!testCase.whileEditing) {
+            EXPECT_EQ(model().textRevision(), revision);
+        }
+        EXPECT_NE(model().status(), "Recognized text corrected");
+        settle();
+        EXPECT_EQ(model().screenshotText(), linesOf(QStringLiteral("Hel1o")));
+    }
+}

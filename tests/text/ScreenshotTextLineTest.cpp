@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace Ferrowind::ScreenshotText {
 namespace {
 
@@ -102,6 +104,27 @@ TEST(ScreenshotTextLineTest, DecodingChecksEveryField) {
         const QJsonValue value =
             document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
         EXPECT_EQ(Line::fromJson(value).hasValue(), c.decodes);
+    }
+}
+
+TEST(ScreenshotTextLineTest, LinesTheRecognizerWasUnsureOfAndNobodyCorrected) {
+    const struct Case {
+        const char* name;
+        std::optional<float> confidence;
+        std::optional<QString> originalValue;
+        bool flagged;
+    } cases[] = {
+        {"0.61", 0.61f, std::nullopt, true},
+        {"0.62", 0.62f, std::nullopt, false},
+        {"no confidence", std::nullopt, std::nullopt, false},
+        {"not a number", std::numeric_limits<float>::quiet_NaN(), std::nullopt, false},
+        {"corrected", 0.3f, QStringLiteral("rn"), false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const Line line{QStringLiteral("m"), QRectF(0, 0, 10, 10), testCase.confidence,
+                        testCase.originalValue, std::nullopt};
+        EXPECT_EQ(isFlaggedForReview(line), testCase.flagged);
     }
 }
 

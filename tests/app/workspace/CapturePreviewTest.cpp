@@ -7,19 +7,25 @@
 #include <app/workspace/CapturePreview.h>
 #include <app/workspace/EmptyCaptureWorkspace.h>
 #include <app/workspace/FindBar.h>
+#include <app/workspace/OCRLanguageControls.h>
+#include <app/workspace/OCRReviewInspector.h>
 #include <app/workspace/RedactMatchesReview.h>
 #include <app/workspace/ScreenshotCanvas.h>
 #include <app/workspace/ScreenshotMinimap.h>
+#include <app/workspace/ScreenshotTextSelectionView.h>
 #include <app/workspace/ToolRail.h>
 #include <app/workspace/WorkspaceBottomBar.h>
 #include <support/CaptureModelFixture.h>
 #include <support/SyntheticPage.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -247,6 +253,99 @@ TEST_F(CapturePreviewTest, RedactingMatchingLinesPreviewsThemAndRedactsEveryPart
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(editsOfPart(model().partEdits(), part).size(), 1u) << "part " << part + 1;
     }
+}
+
+TEST_F(CapturePreviewTest, TheReviewPanelFlagsDoubtfulLinesAndTakesCorrectionsFromTheKeyboard) {
+    m_recognizer.read({{QStringLiteral("Clear line"), 0.95f, QRectF(10, 10, 120, 20), {}},
+                       {QStringLiteral("Fuzzy wordz"), 0.4f, QRectF(10, 60, 120, 20), {}}});
+    captureParts(1);
+    settle();
+    QToolButton& button = *m_preview->reviewButton();
+    ASSERT_TRUE(button.isEnabled());
+    EXPECT_EQ(button.text(), "1");
+    EXPECT_EQ(button.accessibleDescription(), "1 lines suggested for review");
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_NE(m_preview->reviewPanel(), nullptr);
+    QApplication::processEvents();
+    OCRReviewInspector& panel = *m_preview->reviewPanel();
+    EXPECT_TRUE(m_preview->partRail()->isVisible());
+    EXPECT_TRUE(m_preview->toolDock()->isVisible());
+    EXPECT_FALSE(m_preview->toolRail()->isVisible());
+    EXPECT_TRUE(m_preview->findBar()->isVisible()) << "the find field opens with the panel";
+    EXPECT_FALSE(m_preview->undoButton()->isVisible());
+    EXPECT_EQ(button.accessibleName(), "Close Text Review");
+
+    // The doubtful line is suggested and marked on the canvas.
+    EXPECT_EQ(panel.counter()->text(), "1 line flagged for review");
+    EXPECT_EQ(panel.state().selection, 1);
+    ASSERT_TRUE(m_preview->state().reviewedLine);
+    EXPECT_EQ(m_preview->state().reviewedLine->index, 1);
+    EXPECT_EQ(panel.editor()->toPlainText(), "Fuzzy wordz");
+    EXPECT_FALSE(panel.saveButton()->isEnabled()) << "nothing changed yet";
+
+    panel.editor()->setFocus();
+    panel.editor()->selectAll();
+    QTest::keyClicks(panel.editor(), QStringLiteral("Fuzzy words"));
+    ASSERT_TRUE(panel.saveButton()->isEnabled());
+    QTest::keyClick(panel.editor(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(model().screenshotText()[1].value, "Fuzzy words");
+    EXPECT_EQ(model().status(), "Recognized text corrected");
+    EXPECT_EQ(panel.counter()->text(), "No lines flagged for review");
+    EXPECT_EQ(button.text(), "");
+    EXPECT_TRUE(panel.restoreButton()->isVisible());
+
+    // The list answers the arrow keys; the chosen line is marked.
+    panel.list()->setFocus();
+    QTest::keyClick(panel.list(), Qt::Key_Up);
+    EXPECT_EQ(panel.state().selection, 0);
+    EXPECT_EQ(m_preview->state().reviewedLine->index, 0);
+
+    // The other part: its own text, and the mark goes.
+    QTest::mouseClick(m_preview->bottomBar()->nextPartButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(panel.counter()->text(), "1 line flagged for review");
+    EXPECT_EQ(panel.state().selection, 1);
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(m_preview->reviewPanel(), nullptr);
+    EXPECT_TRUE(m_preview->toolRail()->isVisible());
+    EXPECT_FALSE(m_preview->partRail()->isVisible());
+    EXPECT_FALSE(m_preview->findBar()->isVisible());
+}
+
+TEST_F(CapturePreviewTest, TheLanguagePopupAppliesAChosenLanguageWithTheKeyboard) {
+    captureParts(0);
+    settle();
+    m_preview->toggleReview();
+    ASSERT_NE(m_preview->reviewPanel(), nullptr);
+    OCRLanguageControls* controls = m_preview->reviewPanel()->showLanguages();
+    ASSERT_NE(controls, nullptr);
+    EXPECT_FALSE(controls->applyButton()->isEnabled()) << "nothing chosen yet";
+    EXPECT_FALSE(controls->additionalPicker()->isVisible());
+    QComboBox& primary = *controls->primaryPicker();
+    EXPECT_EQ(primary.itemText(0), "Automatic");
+    primary.setCurrentIndex(primary.findData(QStringLiteral("sv-SE")));
+    EXPECT_TRUE(controls->additionalPicker()->isVisible());
+    EXPECT_EQ(controls->additionalPicker()->findData(QStringLiteral("sv-SE")), -1)
+        << "the primary language is not offered again";
+    ASSERT_TRUE(controls->applyButton()->isEnabled());
+    QTest::keyClick(controls->applyButton(), Qt::Key_Space);
+    EXPECT_EQ(model().ocrLanguages(), QStringList{QStringLiteral("sv-SE")});
+    settle();
+}
+
+TEST_F(CapturePreviewTest, TheTextLayerSelectsWithTheViewToolOnly) {
+    m_recognizer.read({{QStringLiteral("Selectable words"), 0.95f, QRectF(10, 10, 120, 20), {}}});
+    captureParts(0);
+    settle();
+    ScreenshotTextSelectionView& layer = *m_preview->textLayer();
+    ASSERT_TRUE(layer.isVisible());
+    layer.selectAll();
+    EXPECT_TRUE(m_preview->state().hasTextSelection);
+    EXPECT_EQ(m_preview->state().selectedOCRText, "Selectable words");
+    m_preview->selectTool(ScreenshotTool::arrow);
+    EXPECT_FALSE(layer.isVisible());
+    EXPECT_FALSE(m_preview->state().hasTextSelection);
 }
 
 /// The rail on its own, beside the same controller.
