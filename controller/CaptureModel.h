@@ -260,6 +260,9 @@ public:
     /// Adds a numbered step, shifting the later steps of its sequence; `acrossParts` numbers the sequence
     /// through every part.
     void insertStep(const ScreenshotAnnotation& step, int start, bool acrossParts);
+    /// Numbers the steps of `series` (none: the default sequence) in the shown part, or in every part with
+    /// `acrossParts`, from `start` on without gaps, keeping their order; one undoable edit.
+    void renumberStepSequence(const std::optional<QUuid>& series, int start, bool acrossParts);
     void undoEdit();
     void redoEdit();
 

@@ -101,6 +101,12 @@ void CaptureModel::insertStep(const ScreenshotAnnotation& step, int start, bool 
     commitEdits(edits);
 }
 
+void CaptureModel::renumberStepSequence(const std::optional<QUuid>& series, int start, bool acrossParts) {
+    PartEdits edits = m_partEdits;
+    ScreenshotStepSequence{m_selectedPartIndex, series, acrossParts}.renumber(start, edits);
+    commitEdits(edits);
+}
+
 void CaptureModel::undoEdit() {
     if (std::optional<ScreenshotEditHistory::Change> change = m_editHistory.undoing(m_partEdits)) {
         installEdits(std::move(change->edits), std::move(change->history));

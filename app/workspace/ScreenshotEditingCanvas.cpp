@@ -7,8 +7,10 @@
 #include <document/PixelGeometry.h>
 #include <document/ScreenshotStepSequence.h>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -460,6 +462,24 @@ void ScreenshotEditingCanvas::nudgeSelection(QPoint direction, bool large) {
     if (moved != *selected) {
         m_model.replaceAnnotation(moved);
     }
+}
+
+void ScreenshotEditingCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    if (m_drag || m_textDraft) {
+        return;
+    }
+    const auto hit = hitAnnotation(m_model.annotations(), m_inputs.tool, QPointF(event->pos()), space());
+    if (!hit) {
+        return;
+    }
+    select(hit->id);
+    update();
+    QMenu menu(this);
+    QAction* remove =
+        menu.addAction(QStringLiteral("Delete"), this, &ScreenshotEditingCanvas::deleteSelection);
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setEnabled(!m_model.isEditing());
+    menu.exec(event->globalPos());
 }
 
 void ScreenshotEditingCanvas::keyPressEvent(QKeyEvent* event) {

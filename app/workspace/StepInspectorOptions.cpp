@@ -56,6 +56,8 @@ StepInspectorOptions::StepInspectorOptions(CaptureModel& model, EditorToolOption
     auto* sequenceMenu = new QMenu(sequence);
     sequenceMenu->addAction(QStringLiteral("Start New Step Sequence"), this,
                             &StepInspectorOptions::startNewSequence);
+    sequenceMenu->addAction(QStringLiteral("Renumber Step Sequence"), this,
+                            &StepInspectorOptions::renumberSequence);
     sequence->setMenu(sequenceMenu);
     auto* done = new QPushButton(QStringLiteral("Done"), this);
     done->setDefault(true);
@@ -96,6 +98,13 @@ void StepInspectorOptions::startNewSequence() {
     m_options.stepStart = clampedStepNumber(m_start->value());
     m_options.stepSeries = QUuid::createUuid();
     m_options.stepInsertBefore.reset();
+    reject();
+}
+
+void StepInspectorOptions::renumberSequence() {
+    m_options.stepStart = clampedStepNumber(m_start->value());
+    const std::optional<QUuid> series = m_selectedStep ? m_selectedStep->series : m_options.stepSeries;
+    m_model.renumberStepSequence(series, m_options.stepStart, m_options.stepAcrossParts);
     reject();
 }
 

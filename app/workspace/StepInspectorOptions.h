@@ -17,7 +17,7 @@ namespace Ferrowind {
 class CaptureModel;
 
 /// The step options panel: the note of the next (or the selected) step, step notes in the PDF, numbering
-/// across parts, inserting before a step, and a new sequence.
+/// across parts, inserting before a step, a new sequence, and renumbering the sequence.
 class StepInspectorOptions final : public QDialog {
     Q_OBJECT
 
@@ -32,6 +32,7 @@ public:
 private:
     void applyOptions();
     void startNewSequence();
+    void renumberSequence();
 
     CaptureModel& m_model;
     EditorToolOptions& m_options;

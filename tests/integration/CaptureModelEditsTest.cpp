@@ -450,3 +450,26 @@ TEST_F(CaptureEditsTest, StepsRenumberTheirSequenceInTheShownPartOrThroughEveryP
     EXPECT_EQ(stepNumbers(model().partEdits(), 0, std::nullopt), (std::vector<int>{1, 2, 3}))
         << "one undo brings back the step and the old numbers";
 }
+
+TEST_F(CaptureEditsTest, RenumberingASequenceClosesItsGapsInOneUndoableEdit) {
+    showThreeParts();
+    for (const ScreenshotAnnotation& each : {step(4, seriesA), step(9, seriesA), step(9)}) {
+        model().apply(edit(each));
+        settle();
+    }
+    select(1);
+    model().apply(edit(step(2, seriesA)));
+    settle();
+
+    model().renumberStepSequence(seriesA, 5, true);
+    settle();
+    EXPECT_EQ(stepNumbers(model().partEdits(), 0, seriesA), (std::vector<int>{6, 7}))
+        << "the step of part 2 numbered 2 comes first";
+    EXPECT_EQ(stepNumbers(model().partEdits(), 1, seriesA), std::vector<int>{5});
+    EXPECT_EQ(stepNumbers(model().partEdits(), 0, std::nullopt), std::vector<int>{9}) << "another sequence";
+
+    model().undoEdit();
+    settle();
+    EXPECT_EQ(stepNumbers(model().partEdits(), 0, seriesA), (std::vector<int>{4, 9}));
+    EXPECT_EQ(stepNumbers(model().partEdits(), 1, seriesA), std::vector<int>{2});
+}
