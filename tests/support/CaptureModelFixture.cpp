@@ -77,13 +77,13 @@ void CaptureModelFixture::addBrowser(QRect bounds, PixelFrame page, int notchPix
 }
 
 void CaptureModelFixture::makeModel(int64_t partHeightLimit, const QString& partFolder,
-                                    CaptureRecoveryStore* recoveryStore) {
+                                    CaptureRecoveryStore* recoveryStore, TextRecognizer* recognizer) {
     FrameSink::Options sinkOptions;
     sinkOptions.partHeightLimit = partHeightLimit;
     sinkOptions.partDirectoryParent = partFolder.isEmpty() ? m_partFolder.path() : partFolder;
     m_model = std::make_unique<CaptureModel>(
         services({{m_grabber, m_windows, ownProcess}, m_focus, m_events, m_permission}, m_scheduler,
-                 sinkOptions, {.recoveryStore = recoveryStore}));
+                 sinkOptions, {.recoveryStore = recoveryStore, .recognizer = recognizer}));
     QObject::connect(m_model.get(), &CaptureModel::statusChanged,
                      [this] { m_statuses.push_back(m_model->status()); });
 }

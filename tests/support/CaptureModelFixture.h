@@ -92,9 +92,10 @@ protected:
     void addBrowser(QRect bounds, PixelFrame page, int notchPixels = 60);
     /// Creates the controller; the part limit is that of the stitcher unless given.
     /// `partFolder` is where capture part folders are made; a temporary folder of the test by default. The
-    /// recovery copy goes to `recoveryStore`, or to the store of the test's services.
+    /// recovery copy goes to `recoveryStore`, or to the store of the test's services. Text is read by
+    /// `recognizer`, or by the scripted one of the test's services.
     void makeModel(int64_t partHeightLimit = Stitcher::maximumPartHeight, const QString& partFolder = {},
-                   CaptureRecoveryStore* recoveryStore = nullptr);
+                   CaptureRecoveryStore* recoveryStore = nullptr, TextRecognizer* recognizer = nullptr);
     /// Starts a scrolling capture of an area of the screen and lets it settle.
     std::optional<QUuid> startCapture(const QRectF& area, ScrollDirection direction = ScrollDirection::down);
     /// Starts a capture and waits for its first frame.

@@ -27,6 +27,7 @@ struct OwnServices {
     CaptureOverlay* overlay = nullptr;
     CaptureWindowChooser* windowChooser = nullptr;
     CaptureRecoveryStore* recoveryStore = nullptr;
+    TextRecognizer* recognizer = nullptr;
 };
 
 /// Test doubles for the controller's services that a platform does not give: preferences, clipboard, export
@@ -37,19 +38,20 @@ class CaptureModelServices {
 protected:
     CaptureModel::Services services(const PlatformServices& platform, Scheduler& scheduler,
                                     FrameSink::Options sinkOptions = {}, const OwnServices& own = {}) {
-        return CaptureModel::Services{platform.capture,
-                                      platform.focus,
-                                      platform.scrollEvents,
-                                      platform.screenRecording,
-                                      own.preferences != nullptr ? *own.preferences : m_preferences,
-                                      own.recoveryStore != nullptr ? *own.recoveryStore : m_recoveryStore,
-                                      scheduler,
-                                      m_clipboard,
-                                      m_dialogs,
-                                      {m_recognizer, m_languageIdentifier},
-                                      own.overlay != nullptr ? *own.overlay : m_overlay,
-                                      own.windowChooser != nullptr ? *own.windowChooser : m_windowChooser,
-                                      std::move(sinkOptions)};
+        return CaptureModel::Services{
+            platform.capture,
+            platform.focus,
+            platform.scrollEvents,
+            platform.screenRecording,
+            own.preferences != nullptr ? *own.preferences : m_preferences,
+            own.recoveryStore != nullptr ? *own.recoveryStore : m_recoveryStore,
+            scheduler,
+            m_clipboard,
+            m_dialogs,
+            {own.recognizer != nullptr ? *own.recognizer : m_recognizer, m_languageIdentifier},
+            own.overlay != nullptr ? *own.overlay : m_overlay,
+            own.windowChooser != nullptr ? *own.windowChooser : m_windowChooser,
+            std::move(sinkOptions)};
     }
 
     MemoryPreferences m_preferences;
