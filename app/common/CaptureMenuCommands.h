@@ -36,6 +36,8 @@ public:
     /// Switches keeping the last capture on this computer; switching it on asks the user first.
     virtual void setRecoveryEnabled(bool enabled) = 0;
     virtual void clearRecoveryCopy() = 0;
+    /// Writes or removes the desktop's entry that starts Ferrowind at login.
+    virtual void setStartsAtLogin(bool enabled) = 0;
 
     // The application.
     virtual void showWorkspace() = 0;

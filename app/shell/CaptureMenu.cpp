@@ -165,6 +165,10 @@ MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) 
         items.push_back(MenuItem::command(QStringLiteral("Delete Saved Recovery Copy"), QString(),
                                           [&commands] { commands.clearRecoveryCopy(); }));
     }
+    items.push_back(MenuItem::divider());
+    items.push_back(MenuItem::toggle(
+        QStringLiteral("Start at Login"), state.startsAtLogin,
+        [&commands, enabled = !state.startsAtLogin] { commands.setStartsAtLogin(enabled); }));
     return MenuItem::submenu(QStringLiteral("Settings"), QStringLiteral("gearshape"), std::move(items));
 }
 

@@ -37,6 +37,8 @@ struct CaptureMenuState {
     bool showQuickActionsAfterCapture = false;
     bool recoveryEnabled = false;
     bool hasRecoveryCopy = false;
+    /// Whether the desktop starts Ferrowind at login, as its autostart entry says.
+    bool startsAtLogin = false;
 
     // Shortcuts.
     bool shortcutsAvailable = true;

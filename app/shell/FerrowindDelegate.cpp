@@ -134,6 +134,12 @@ void FerrowindDelegate::createTray() {
           &CaptureShortcutController::scrollingKeysChanged}) {
         connect(m_shortcuts.get(), signal, this, &FerrowindDelegate::scheduleMenuUpdate);
     }
+    // The autostart entry may have changed outside (a settings panel, a file manager) since the last build.
+    connect(m_trayMenu.get(), &QMenu::aboutToShow, this, [this] {
+        if (m_autostart.isEnabled() != m_menuShowsStartAtLogin) {
+            updateMenu();
+        }
+    });
     updateMenu();
     m_tray->show();
 }
@@ -153,11 +159,19 @@ void FerrowindDelegate::updateMenu() {
     if (!m_tray) {
         return;
     }
-    const bool quickActions = readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture);
-    buildMenu(*m_trayMenu, captureMenu(CaptureMenuState::read(*m_model, *m_shortcuts, quickActions), *this));
+    const CaptureMenuState state = menuState();
+    m_menuShowsStartAtLogin = state.startsAtLogin;
+    buildMenu(*m_trayMenu, captureMenu(state, *this));
     const CaptureStatusLabel label = CaptureStatusLabel::forPhase(m_model->phase());
     m_tray->setIcon(symbolIcon(label.symbol));
     m_tray->setToolTip(label.title);
+}
+
+CaptureMenuState FerrowindDelegate::menuState() const {
+    const bool quickActions = readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture);
+    CaptureMenuState state = CaptureMenuState::read(*m_model, *m_shortcuts, quickActions);
+    state.startsAtLogin = m_autostart.isEnabled();
+    return state;
 }
 
 void FerrowindDelegate::phaseChanged(CapturePhase phase) {
@@ -204,11 +218,7 @@ void FerrowindDelegate::showWorkspace() {
             screen ? std::optional(screen->availableGeometry()) : std::nullopt;
         CapturePreview::Hooks hooks;
         hooks.unavailableReason = m_platform.unavailableReason;
-        hooks.fillCaptureMenu = [this](QMenu& menu) {
-            const bool quickActions = readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture);
-            buildMenu(menu,
-                      captureCommands(CaptureMenuState::read(*m_model, *m_shortcuts, quickActions), *this));
-        };
+        hooks.fillCaptureMenu = [this](QMenu& menu) { buildMenu(menu, captureCommands(menuState(), *this)); };
         hooks.scrollingShortcutName = [this] {
             const CaptureShortcut shortcut = m_shortcuts->shortcut();
             return shortcut == CaptureShortcut::disabled ? QString() : captureShortcutTitle(shortcut);
@@ -264,6 +274,46 @@ void FerrowindDelegate::showAlert(const QString& message) {
 void FerrowindDelegate::handleReopen() {
     if (m_model->phase() == CapturePhase::idle || m_model->phase() == CapturePhase::preview) {
         showWorkspace();
+    }
+}
+
+std::optional<QString> FerrowindDelegate::handleRequest(InstanceRequest request) {
+    std::optional<QString> refusal = refusalOf(request, menuState(), m_platform.unavailableReason);
+    if (!refusal) {
+        QTimer::singleShot(0, this, [this, request] { perform(request); });
+    }
+    return refusal;
+}
+
+void FerrowindDelegate::perform(InstanceRequest request) {
+    switch (request) {
+    case InstanceRequest::show:
+        handleReopen();
+        break;
+    case InstanceRequest::captureArea:
+        beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+        break;
+    case InstanceRequest::captureScrolling:
+        beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down);
+        break;
+    case InstanceRequest::captureWindow:
+        captureWindow();
+        break;
+    case InstanceRequest::captureDisplay:
+        captureDisplay();
+        break;
+    case InstanceRequest::captureLastArea:
+        repeatLastArea();
+        break;
+    case InstanceRequest::autoScroll:
+        toggleAutoScroll();
+        break;
+    case InstanceRequest::finish:
+        finish();
+        break;
+    case InstanceRequest::cancel:
+        cancel();
+        break;
     }
 }
 
@@ -356,6 +406,15 @@ void FerrowindDelegate::setRecoveryEnabled(bool enabled) {
 
 void FerrowindDelegate::clearRecoveryCopy() {
     m_model->clearRecoveryCopy();
+}
+
+void FerrowindDelegate::setStartsAtLogin(bool enabled) {
+    if (const auto written = m_autostart.setEnabled(enabled); !written) {
+        qCWarning(lcApp) << "cannot change starting at login:" << written.error().description().c_str();
+        m_model->raiseAlert(QStringLiteral("Couldn’t change whether Ferrowind starts at login.\n") +
+                            QString::fromStdString(written.error().description()));
+    }
+    scheduleMenuUpdate();
 }
 
 void FerrowindDelegate::cancel() {

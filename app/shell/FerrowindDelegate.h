@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AutostartEntry.h"
+#include "InstanceRequest.h"
 #include "PlatformLoader.h"
 
 #include <app/common/CaptureMenuCommands.h>
@@ -21,6 +23,7 @@ class QWidget;
 namespace Ferrowind {
 
 class AboutPanel;
+struct CaptureMenuState;
 class CaptureModel;
 class CaptureRecoveryStore;
 class CaptureShortcutController;
@@ -53,6 +56,9 @@ public:
     void showAlert(const QString& message);
     /// Another start of the program asked this one to come forward.
     void handleReopen();
+    /// A command line's request: none when it is accepted, and then done once the current event is handled
+    /// (after the caller has its answer); otherwise why it cannot be done now.
+    std::optional<QString> handleRequest(InstanceRequest request);
     /// Stops the shortcuts; the program may then end.
     void prepareToQuit();
 
@@ -73,6 +79,7 @@ public:
     /// Switching on asks the user first, without blocking: the answer arrives through the dialog's buttons.
     void setRecoveryEnabled(bool enabled) override;
     void clearRecoveryCopy() override;
+    void setStartsAtLogin(bool enabled) override;
     /// Ends the program once the recovery copy is written: at once when nothing is pending, otherwise when
     /// the last queued write has finished, saying so in a small window if that takes more than a moment.
     void quit() override;
@@ -103,6 +110,9 @@ private:
     bool workspaceVisible() const;
     void terminateWhenWritten();
     void showQuitNotice();
+    void perform(InstanceRequest request);
+    /// What the menus show now.
+    CaptureMenuState menuState() const;
 
     Platform m_platform;
     std::unique_ptr<Preferences> m_preferences;
@@ -110,10 +120,12 @@ private:
     std::unique_ptr<CaptureRecoveryStore> m_recoveryStore; // outlives the controller, which writes to it
     std::unique_ptr<CaptureModel> m_model;
     std::unique_ptr<CaptureShortcutController> m_shortcuts;
+    AutostartEntry m_autostart{AutostartEntry::defaultFolder()};
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
     bool m_menuUpdatePending = false;
+    bool m_menuShowsStartAtLogin = false;
     std::unique_ptr<WorkspaceWindow> m_workspace;
     std::unique_ptr<AboutPanel> m_about;
     QPointer<QMessageBox> m_sheet;

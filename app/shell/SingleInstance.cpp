@@ -8,8 +8,6 @@
 #include <QLocalSocket>
 #include <QTimer>
 
-#include <cstdio>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +15,8 @@ namespace Ferrowind {
 
 namespace {
 
-const QByteArray showRequest = "show\n";
-const QByteArray shownAnswer = "shown\n";
+const QByteArray acceptedAnswer = "accepted\n";
+const QByteArray refusedPrefix = "refused ";
 
 /// Our folder inside `parent`: created 0700, and used only when it is a real folder that belongs to this
 /// user and nobody else can enter, so that whoever reaches the socket is this user.
@@ -36,25 +34,30 @@ QString privateFolder(const QString& parent) {
     return path;
 }
 
-/// Reads until the acknowledgement is complete, the peer hangs up or the deadline passes.
-bool receivedAcknowledgement(QLocalSocket& socket, const QDeadlineTimer& deadline) {
+/// Reads one answer line, without its line end; none when the peer hangs up, sends more than an answer may
+/// hold or the deadline passes first.
+std::optional<QByteArray> receivedAnswer(QLocalSocket& socket, const QDeadlineTimer& deadline) {
     QByteArray received;
-    while (received.size() < shownAnswer.size()) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            return false;
+    while (!received.endsWith('\n')) {
+        if (received.size() >= SingleInstance::maximumAnswerSize) {
+            return std::nullopt;
         }
-        received += socket.read(shownAnswer.size() - received.size());
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(int(deadline.remainingTime()))) {
+            return std::nullopt;
+        }
+        received += socket.read(SingleInstance::maximumAnswerSize - received.size());
     }
-    return received == shownAnswer;
+    received.chop(1);
+    return received;
 }
 
-void reportNoAnswer(const QString& socketPath, std::chrono::milliseconds waited, const QString& reason) {
-    qCWarning(lcApp) << "nothing answered on" << socketPath << "within" << waited.count() << "ms:" << reason
-                     << "- starting anyway";
-    std::fprintf(stderr,
-                 "Ferrowind: another Ferrowind seems to be running but did not answer within %lld seconds; "
-                 "starting a new one.\n",
-                 static_cast<long long>(std::chrono::ceil<std::chrono::seconds>(waited).count()));
+SingleInstance::Answer noAnswer(const QString& socketPath, std::chrono::milliseconds waited,
+                                const QString& what) {
+    // The caller says so in its one line on the standard error; the log has the details.
+    qCDebug(lcApp) << "nothing answered on" << socketPath << "within" << waited.count() << "ms:" << what;
+    return {SingleInstance::Answer::Kind::noAnswer,
+            QStringLiteral("the running Ferrowind did not answer within %1 seconds")
+                .arg(std::chrono::ceil<std::chrono::seconds>(waited).count())};
 }
 
 } // namespace
@@ -72,9 +75,9 @@ SingleInstance::SingleInstance(const QString& folder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-SingleInstance::Answer SingleInstance::askRunningToShow() {
+SingleInstance::Answer SingleInstance::ask(InstanceRequest request) {
     if (m_socketPath.isEmpty()) {
-        return Answer::noneRunning;
+        return {};
     }
     const QDeadlineTimer deadline(m_timeouts.answer);
     QLocalSocket socket;
@@ -82,33 +85,44 @@ SingleInstance::Answer SingleInstance::askRunningToShow() {
     if (!socket.waitForConnected(int(deadline.remainingTime()))) {
         // A socket nobody listens on is refused at once; one whose listener never accepts times out.
         if (socket.error() != QLocalSocket::SocketTimeoutError) {
-            return Answer::noneRunning;
+            return {};
         }
-        reportNoAnswer(m_socketPath, m_timeouts.answer, socket.errorString());
-        return Answer::noAnswer;
+        return noAnswer(m_socketPath, m_timeouts.answer, socket.errorString());
     }
-    socket.write(showRequest);
-    if (socket.waitForBytesWritten(int(deadline.remainingTime())) &&
-        receivedAcknowledgement(socket, deadline)) {
-        qCInfo(lcApp) << "the running program shows itself; this start ends";
-        return Answer::shown;
+    socket.write(QByteArray(instanceRequestName(request).data()) + '\n');
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
+        return noAnswer(m_socketPath, m_timeouts.answer, QStringLiteral("the request was not taken"));
     }
-    reportNoAnswer(m_socketPath, m_timeouts.answer,
-                   socket.state() == QLocalSocket::ConnectedState ? QStringLiteral("no acknowledgement")
-                                                                  : QStringLiteral("closed without one"));
-    return Answer::noAnswer;
+    const std::optional<QByteArray> line = receivedAnswer(socket, deadline);
+    if (!line) {
+        return noAnswer(m_socketPath, m_timeouts.answer,
+                        socket.state() == QLocalSocket::ConnectedState
+                            ? QStringLiteral("no answer")
+                            : QStringLiteral("closed without one"));
+    }
+    if (*line + '\n' == acceptedAnswer) {
+        qCDebug(lcApp) << "the running program accepted" << instanceRequestName(request).data();
+        return {Answer::Kind::accepted, {}};
+    }
+    if (line->startsWith(refusedPrefix)) {
+        const QString reason = QString::fromUtf8(line->mid(refusedPrefix.size()));
+        qCDebug(lcApp) << "the running program refused" << instanceRequestName(request).data() << ":"
+                       << reason;
+        return {Answer::Kind::refused, reason};
+    }
+    return noAnswer(m_socketPath, m_timeouts.answer, QStringLiteral("an answer it does not understand"));
 }
 
-bool SingleInstance::listen(std::function<void()> show) {
+bool SingleInstance::listen(Handler handle) {
     if (m_socketPath.isEmpty()) {
         return false;
     }
-    m_show = std::move(show);
+    m_handle = std::move(handle);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // Nothing answered on it (askRunningToShow came first): the socket is left from a program that ended
-        // without removing it, or held by one that no longer answers, which later starts then bypass.
+        // Nothing answered on it (ask came first): the socket is left from a program that ended without
+        // removing it, or held by one that no longer answers, which later starts then bypass.
         qCInfo(lcApp) << "taking over" << m_socketPath << "from a program that did not answer";
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
@@ -126,6 +140,7 @@ void SingleInstance::accept() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         // A caller that never completes its request is not waited for.
         auto* deadline = new QTimer(socket);
+        deadline->setObjectName(QStringLiteral("requestDeadline"));
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, socket, [socket] {
             qCDebug(lcApp) << "dropping an incomplete request";
@@ -134,25 +149,54 @@ void SingleInstance::accept() {
         });
         deadline->start(m_timeouts.request);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket, deadline] {
-            if (socket->bytesAvailable() >= showRequest.size()) {
-                deadline->stop();
-                answer(*socket);
-            }
-        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readRequest(*socket); });
     }
 }
 
-void SingleInstance::answer(QLocalSocket& socket) {
-    // Only the one request is understood; anything longer is not read further.
-    const bool understood = socket.read(showRequest.size()) == showRequest;
-    if (understood) {
-        socket.write(shownAnswer);
+void SingleInstance::readRequest(QLocalSocket& socket) {
+    auto* deadline = socket.findChild<QTimer*>(QStringLiteral("requestDeadline"));
+    if (deadline == nullptr || !deadline->isActive()) {
+        return; // answered already: whatever follows a request is not read
     }
+    const QByteArray start = socket.peek(maximumRequestSize);
+    const qsizetype lineEnd = start.indexOf('\n');
+    if (lineEnd < 0 && start.size() < maximumRequestSize) {
+        return;
+    }
+    deadline->stop();
+    if (lineEnd < 0) {
+        qCWarning(lcApp) << "refusing a request longer than" << maximumRequestSize << "bytes";
+        reply(socket, QStringLiteral("request too long"));
+        return;
+    }
+    answer(socket, socket.read(lineEnd + 1).chopped(1));
+}
+
+void SingleInstance::answer(QLocalSocket& socket, const QByteArray& line) {
+    const std::optional<InstanceRequest> request =
+        enumFromName(instanceRequestNames, std::string_view(line.constData(), size_t(line.size())));
+    std::optional<QString> refusal;
+    if (!request) {
+        // Only the exact words are understood; what was sent is not logged, as it may be anything.
+        qCWarning(lcApp) << "refusing a request that is not one of ours:" << line.size() << "bytes";
+        refusal = QStringLiteral("unknown request");
+    } else {
+        refusal = m_handle ? m_handle(*request) : QStringLiteral("not ready");
+        if (refusal) {
+            qCInfo(lcApp) << "refusing" << instanceRequestName(*request).data() << ":" << *refusal;
+        } else {
+            qCInfo(lcApp) << "accepted" << instanceRequestName(*request).data();
+        }
+    }
+    reply(socket, refusal);
+}
+
+void SingleInstance::reply(QLocalSocket& socket, const std::optional<QString>& refusal) {
+    // A reason is one line, and never longer than a caller reads.
+    socket.write(refusal ? refusedPrefix + refusal->simplified().toUtf8().left(maximumAnswerSize / 2) + '\n'
+                         : acceptedAnswer);
+    socket.flush();
     socket.disconnectFromServer();
-    if (understood && m_show) {
-        m_show();
-    }
 }
 
 } // namespace Ferrowind

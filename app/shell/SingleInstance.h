@@ -1,11 +1,14 @@
 #pragma once
 
+#include "InstanceRequest.h"
+
 #include <QObject>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalServer;
 class QLocalSocket;
@@ -13,53 +16,77 @@ class QLocalSocket;
 namespace Ferrowind {
 
 /// Keeps one running program per user: the first listens on a socket in a folder only its user can open;
-/// a later start asks it to show its workspace and waits for its acknowledgement instead of running on.
+/// a later start or command sends it one request and waits for its answer instead of running on.
+///
+/// The request is one line holding one word of `instanceRequestNames` ("capture-area\n"); the answer is
+/// "accepted\n" or "refused <why>\n". Anything else is refused, and a request not complete in time is
+/// dropped.
 class SingleInstance final : public QObject {
     Q_OBJECT
 
 public:
     /// How long each side waits for the other.
     struct Timeouts {
-        /// A later start waits this long for the running program to connect and acknowledge.
+        /// A later start waits this long for the running program to connect and answer.
         std::chrono::milliseconds answer{5000};
         /// The running program drops a connection whose request is not complete by then.
         std::chrono::milliseconds request{1000};
     };
 
+    /// The longest request line, its line end included.
+    static constexpr int maximumRequestSize = 64;
+    /// The longest answer line a caller reads.
+    static constexpr int maximumAnswerSize = 1024;
+
     /// What a later start learned from asking.
-    enum class Answer {
-        /// No program listens: this start runs.
-        noneRunning,
-        /// The running program acknowledged and shows itself: this start ends.
-        shown,
-        /// Something listens but did not acknowledge in time (a hung program or a stranger on the socket):
-        /// this start runs and takes the socket over.
-        noAnswer,
+    struct Answer {
+        enum class Kind {
+            /// No program listens: this start may run.
+            noneRunning,
+            /// The running program does what was asked: this start ends.
+            accepted,
+            /// The running program cannot do what was asked; `reason` says why.
+            refused,
+            /// Something listens but did not answer in time (a hung program or a stranger on the socket):
+            /// this start may run and take the socket over. `reason` says what happened.
+            noAnswer,
+        };
+        Kind kind = Kind::noneRunning;
+        QString reason;
     };
+
+    /// Decides on a request the running program received: none when it accepts it (and then does it, after
+    /// the answer has gone), else why not.
+    using Handler = std::function<std::optional<QString>(InstanceRequest)>;
 
     /// `folder` is the user's runtime folder; the socket lives in a 0700 folder of ours inside it.
     explicit SingleInstance(const QString& folder, Timeouts timeouts, QObject* parent = nullptr);
     explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    /// Asks a running program to show itself and waits for its acknowledgement; reports a listener that
-    /// does not answer in the log and on the standard error.
-    Answer askRunningToShow();
-    /// Starts listening; `show` is called whenever a later start asks. False when the socket cannot be
-    /// made (then starts are not combined).
-    bool listen(std::function<void()> show);
+    /// Sends `request` to a running program and waits for its answer; a listener that does not answer is
+    /// reported in the log.
+    Answer ask(InstanceRequest request);
+    /// Starts listening; `handle` decides on every request a later start sends. False when the socket cannot
+    /// be made (then starts are not combined).
+    bool listen(Handler handle);
 
     /// The socket's path; empty when the folder is unsafe to use.
     const QString& socketPath() const { return m_socketPath; }
+    const Timeouts& timeouts() const { return m_timeouts; }
 
 private:
     void accept();
-    void answer(QLocalSocket& socket);
+    /// Answers once a whole line, or more than a request may hold, has arrived.
+    void readRequest(QLocalSocket& socket);
+    void answer(QLocalSocket& socket, const QByteArray& line);
+    /// Sends "accepted" without a refusal, else the refusal, and hangs up.
+    static void reply(QLocalSocket& socket, const std::optional<QString>& refusal);
 
     QString m_socketPath;
     Timeouts m_timeouts;
     std::unique_ptr<QLocalServer> m_server;
-    std::function<void()> m_show;
+    Handler m_handle;
 };
 
 } // namespace Ferrowind

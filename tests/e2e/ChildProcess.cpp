@@ -52,7 +52,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 Expected<ChildProcess, std::string> ChildProcess::start(const std::vector<std::string>& command,
                                                         const Options& options) {
     int pipeEnds[2] = {-1, -1};
-    const bool piped = options.readsOutput || options.passesPipeAsFd3;
+    const bool piped = options.readsOutput || options.readsErrors || options.passesPipeAsFd3;
     if (piped && pipe2(pipeEnds, O_CLOEXEC) != 0) {
         return unexpected(std::string("pipe: ") + std::strerror(errno));
     }
@@ -62,7 +62,7 @@ Expected<ChildProcess, std::string> ChildProcess::start(const std::vector<std::s
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
     const pid_t parent = getpid();
-    const int target = options.readsOutput ? STDOUT_FILENO : 3;
+    const int target = options.readsErrors ? STDERR_FILENO : options.readsOutput ? STDOUT_FILENO : 3;
 
     const pid_t pid = fork();
     if (pid == 0) {

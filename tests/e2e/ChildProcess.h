@@ -20,6 +20,8 @@ public:
         std::vector<std::string> environment;
         /// Whether the program's standard output can be read with `readLine`.
         bool readsOutput = false;
+        /// Whether the program's standard error can be read with `readLine` (instead of its output).
+        bool readsErrors = false;
         /// A pipe whose write end the program gets as file descriptor 3 (Xvfb's -displayfd 3).
         bool passesPipeAsFd3 = false;
     };
@@ -39,8 +41,8 @@ public:
     bool isRunning();
     /// How the program ended, as `waitpid` tells it (WIFEXITED, WEXITSTATUS); none while it runs.
     std::optional<int> waitStatus() const { return m_waitStatus; }
-    /// The next line the program wrote (standard output, or the fd 3 pipe), without its line end; absent
-    /// when none came within `timeout` or the program closed it.
+    /// The next line the program wrote (standard output or error, or the fd 3 pipe), without its line end;
+    /// absent when none came within `timeout` or the program closed it.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
     void stop();
 

@@ -22,8 +22,12 @@
 #include <cstring>
 #include <thread>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace Ferrowind::Testing {
 namespace {
@@ -72,6 +76,98 @@ protected:
         ChildProcess::Options options;
         options.environment = userEnvironment();
         return m_session->launch({FERROWIND_APP_PATH}, options);
+    }
+
+    /// How a command line ended: its exit status and the first line it wrote on its standard error.
+    struct CommandResult {
+        std::optional<int> exitStatus;
+        std::string errorLine;
+    };
+
+    /// Runs `ferrowind` with `arguments` as the user would from a terminal or a key binding, and waits
+    /// until it has ended (it hands its request over, or ends on a refusal).
+    CommandResult runCommand(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{FERROWIND_APP_PATH};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ChildProcess::Options options;
+        options.environment = userEnvironment();
+        options.readsErrors = true;
+        auto program = m_session->launch(command, options);
+        if (!program) {
+            ADD_FAILURE() << program.error();
+            return {};
+        }
+        CommandResult result;
+        // A command that succeeds writes nothing of its own; Qt may warn on the same stream. It closes as the
+        // command ends.
+        while (const std::optional<std::string> line = (*program)->readLine(20s)) {
+            if (result.errorLine.empty() && line->starts_with("ferrowind: ")) {
+                result.errorLine = *line;
+            }
+        }
+        if (!waitUntil([&] { return !(*program)->isRunning(); }, 20s)) {
+            ADD_FAILURE() << "the command did not end";
+            return result;
+        }
+        const std::optional<int> status = (*program)->waitStatus();
+        if (status && WIFEXITED(*status)) {
+            result.exitStatus = WEXITSTATUS(*status);
+        }
+        return result;
+    }
+
+    /// Writes `bytes` to the running program's socket as a stranger would; what came back before it hung
+    /// up.
+    std::string writeToSocket(const std::string& bytes) const {
+        const std::string path = m_home.filePath("runtime/Ferrowind/instance").toStdString();
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::copy(path.begin(), path.end(), address.sun_path);
+        std::string received;
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) {
+            pollfd readable{fd, POLLIN, 0};
+            char buffer[256];
+            while (::poll(&readable, 1, 10000) > 0) {
+                const ssize_t count = ::read(fd, buffer, sizeof buffer);
+                if (count <= 0) {
+                    break;
+                }
+                received.append(buffer, size_t(count));
+            }
+        }
+        ::close(fd);
+        return received;
+    }
+
+    /// Keeps the last capture, so that a capture can be read back from its recovery copy.
+    void keepLastCapture() {
+        QDir().mkpath(m_home.filePath(".config/Ferrowind"));
+        QFile settings(m_home.filePath(".config/Ferrowind/Ferrowind.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[General]\nkeepLastCaptureLocally=true\n");
+    }
+
+    /// Whether the recovery copy of a capture is complete: it is named in the metadata once its parts are
+    /// written.
+    bool captureKept() const {
+        return std::filesystem::exists(recoveryFolder() / RecoveryFolder::metadataFileName);
+    }
+
+    /// The sizes of the kept capture's parts; read only once the program has ended, as reading tidies the
+    /// folder.
+    std::optional<std::vector<QSize>> keptPartSizes() const {
+        RecoveryFolder folder(recoveryFolder(), m_home.path());
+        auto restored = folder.restore();
+        if (!restored || !*restored) {
+            return std::nullopt;
+        }
+        std::vector<QSize> sizes;
+        for (const auto& part : (*restored)->screenshot.parts) {
+            sizes.push_back(part.loadImage()->size());
+        }
+        return sizes;
     }
 
     /// Runs xdotool on the test's display and waits until it is done; its first output line, if any.
@@ -358,6 +454,76 @@ TEST_F(FerrowindAppTest, AnEndSignalQuitsAfterTheRecoveryCopyAndTheNextStartReop
     const auto kept = folder.restore();
     ASSERT_TRUE(kept && *kept);
     EXPECT_EQ((*kept)->metadata, edited);
+}
+
+TEST_F(FerrowindAppTest, CommandsReachTheRunningProgramAndEndWithItsAnswer) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    keepLastCapture();
+    auto ferrowind = startFerrowind();
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+
+    const CommandResult finish = runCommand({"finish"});
+    EXPECT_EQ(finish.exitStatus, 1);
+    EXPECT_EQ(finish.errorLine, "ferrowind: finish: no capture is running");
+    const CommandResult unknown = runCommand({"capture", "screen"});
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.errorLine.find("“screen”"), std::string::npos) << unknown.errorLine;
+
+    // Garbage on the socket is refused and changes nothing.
+    EXPECT_EQ(writeToSocket("capture display\n"), "refused unknown request\n");
+    EXPECT_EQ(writeToSocket(std::string(4096, 'x')), "refused request too long\n");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(captureKept()) << "nothing was captured";
+
+    const CommandResult capture = runCommand({"capture", "display"});
+    EXPECT_EQ(capture.exitStatus, 0) << capture.errorLine;
+    EXPECT_EQ(capture.errorLine, "");
+    EXPECT_TRUE(waitUntil([&] { return captureKept(); }, 20s));
+    EXPECT_TRUE((*ferrowind)->isRunning()) << "the command went to the running program";
+    EXPECT_TRUE(endWithSignal(**ferrowind));
+    EXPECT_EQ(keptPartSizes(), std::vector<QSize>{m_session->screenSize()});
+}
+
+TEST_F(FerrowindAppTest, ACaptureCommandWithNoProgramRunningStartsOneThatCaptures) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    keepLastCapture();
+    // The program that starts is the one that captures: it keeps running.
+    ChildProcess::Options options;
+    options.environment = userEnvironment();
+    auto ferrowind = m_session->launch({FERROWIND_APP_PATH, "capture", "display"}, options);
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    EXPECT_TRUE(waitUntil([&] { return captureKept(); }, 20s));
+    EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s)) << "the capture opens in the workspace";
+    EXPECT_TRUE(endWithSignal(**ferrowind)) << "it ran on after the capture";
+    EXPECT_EQ(keptPartSizes(), std::vector<QSize>{m_session->screenSize()});
+}
+
+TEST_F(FerrowindAppTest, ShowStartsTheProgramWhenNoneRunsButCaptureCommandsNeedOneRunning) {
+    for (const char* command : {"finish", "cancel", "auto-scroll"}) {
+        SCOPED_TRACE(command);
+        const CommandResult result = runCommand({command});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.errorLine, std::string("ferrowind: ") + command +
+                                        ": no capture is running (Ferrowind is not running)");
+    }
+    EXPECT_FALSE(workspaceShown()) << "none of them started the program";
+
+    ChildProcess::Options options;
+    options.environment = userEnvironment();
+    auto ferrowind = m_session->launch({FERROWIND_APP_PATH, "show"}, options);
+    ASSERT_TRUE(ferrowind) << ferrowind.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(waitUntil([&] { return !workspaceShown(); }, 5s));
+    const CommandResult show = runCommand({"show"});
+    EXPECT_EQ(show.exitStatus, 0) << show.errorLine;
+    EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    EXPECT_TRUE((*ferrowind)->isRunning());
 }
 
 } // namespace

@@ -42,6 +42,9 @@ public:
         calls << QStringLiteral("setRecoveryEnabled %1").arg(enabled ? "true" : "false");
     }
     void clearRecoveryCopy() override { calls << "clearRecoveryCopy"; }
+    void setStartsAtLogin(bool enabled) override {
+        calls << QStringLiteral("setStartsAtLogin %1").arg(enabled ? "true" : "false");
+    }
     void showWorkspace() override { calls << "showWorkspace"; }
     void showAbout() override { calls << "showAbout"; }
     void quit() override { calls << "quit"; }
@@ -147,6 +150,8 @@ const QStringList idleSettings = {
     "  [ ] Show Quick Actions After Capture (off)",
     "  ---",
     "  [ ] Keep Last Capture on This Computer",
+    "  ---",
+    "  [ ] Start at Login",
 };
 
 class CaptureMenuTest : public testing::Test {
@@ -340,9 +345,10 @@ TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
     const QStringList lines = phasePart(captureMenu(m_state, m_commands));
     const qsizetype at = lines.indexOf("  > Capture Shortcuts {keyboard}");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(lines.mid(at + 1), (QStringList{"    · Global shortcuts are unavailable on this desktop.",
-                                              "  [ ] Show Quick Actions After Capture (off)", "  ---",
-                                              "  [ ] Keep Last Capture on This Computer"}));
+    EXPECT_EQ(lines.mid(at + 1),
+              (QStringList{"    · Global shortcuts are unavailable on this desktop.",
+                           "  [ ] Show Quick Actions After Capture (off)", "  ---",
+                           "  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"}));
 }
 
 TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
@@ -359,6 +365,18 @@ TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
     }
 }
 
+TEST_F(CaptureMenuTest, StartingAtLoginShowsTheEntrysStateAndSwitchesItTheOtherWay) {
+    for (const bool starts : {false, true}) {
+        SCOPED_TRACE(starts);
+        m_state.startsAtLogin = starts;
+        const QStringList lines = phasePart(captureMenu(m_state, m_commands));
+        EXPECT_EQ(lines.back(), starts ? "  [x] Start at Login" : "  [ ] Start at Login");
+        m_commands.calls.clear();
+        trigger(captureMenu(m_state, m_commands), {"Settings", "Start at Login"});
+        EXPECT_EQ(m_commands.calls, QStringList{starts ? "setStartsAtLogin false" : "setStartsAtLogin true"});
+    }
+}
+
 TEST_F(CaptureMenuTest, KeepingTheLastCaptureIsSwitchedAndItsCopyDeletedFromTheSettings) {
     struct Case {
         const char* name;
@@ -372,25 +390,27 @@ TEST_F(CaptureMenuTest, KeepingTheLastCaptureIsSwitchedAndItsCopyDeletedFromTheS
         {"off",
          false,
          false,
-         {"  [ ] Keep Last Capture on This Computer"},
+         {"  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"},
          {"Settings", "Keep Last Capture on This Computer"},
          "setRecoveryEnabled true"},
         {"on, nothing kept yet",
          true,
          false,
-         {"  [x] Keep Last Capture on This Computer"},
+         {"  [x] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"},
          {"Settings", "Keep Last Capture on This Computer"},
          "setRecoveryEnabled false"},
         {"on with a copy",
          true,
          true,
-         {"  [x] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
+         {"  [x] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy", "  ---",
+          "  [ ] Start at Login"},
          {"Settings", "Delete Saved Recovery Copy"},
          "clearRecoveryCopy"},
         {"off with a damaged copy left",
          false,
          true,
-         {"  [ ] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy"},
+         {"  [ ] Keep Last Capture on This Computer", "  Delete Saved Recovery Copy", "  ---",
+          "  [ ] Start at Login"},
          {"Settings", "Delete Saved Recovery Copy"},
          "clearRecoveryCopy"},
     };

@@ -149,6 +149,28 @@ TEST_F(FerrowindDelegateTest, ClosingTheWorkspaceKeepsItAndReopeningShowsTheSame
     EXPECT_EQ(m_delegate->aboutPanel()->size(), QSize(350, 254));
 }
 
+TEST_F(FerrowindDelegateTest, CommandLineRequestsDriveCapturesAndAreRefusedWhenTheyCannotBeDone) {
+    start();
+    CaptureModel& model = m_delegate->model();
+    EXPECT_EQ(m_delegate->handleRequest(InstanceRequest::finish), QStringLiteral("no capture is running"));
+
+    // An accepted request is done once the caller has its answer, not while it is being answered.
+    EXPECT_EQ(m_delegate->handleRequest(InstanceRequest::captureArea), std::nullopt);
+    EXPECT_EQ(model.phase(), CapturePhase::idle);
+    ASSERT_TRUE(processEventsUntil([&] { return model.phase() == CapturePhase::selecting; }));
+    EXPECT_FALSE(m_delegate->workspace()->isVisible()) << "out of the way of the selection";
+    EXPECT_EQ(m_delegate->handleRequest(InstanceRequest::captureDisplay),
+              QStringLiteral("a capture is already running"));
+    EXPECT_EQ(m_delegate->handleRequest(InstanceRequest::cancel), std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return model.phase() == CapturePhase::idle; }));
+    EXPECT_TRUE(m_delegate->workspace()->isVisible());
+
+    EXPECT_EQ(m_delegate->handleRequest(InstanceRequest::captureDisplay), std::nullopt);
+    ASSERT_TRUE(processEventsUntil([&] { return model.phase() == CapturePhase::preview; }));
+    ASSERT_TRUE(model.capturedScreenshot());
+    EXPECT_EQ(model.capturedScreenshot()->parts.size(), 1u);
+}
+
 TEST_F(FerrowindDelegateTest, KeepingTheLastCaptureIsSwitchedOnOnlyAfterTheUserAgrees) {
     start();
     struct Case {

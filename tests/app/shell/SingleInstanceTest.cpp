@@ -21,7 +21,7 @@ namespace Ferrowind {
 namespace {
 
 using namespace std::chrono_literals;
-using Answer = SingleInstance::Answer;
+using Kind = SingleInstance::Answer::Kind;
 
 /// Generous for answers that come, short for those that never will.
 constexpr SingleInstance::Timeouts patient{5000ms, 5000ms};
@@ -32,10 +32,10 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_runtime.isValid()); }
 
     /// Asks from another thread, as a later start would, while this thread runs the listener's events.
-    Answer askWhileServing(SingleInstance::Timeouts timeouts) {
-        std::future<Answer> answer = std::async(std::launch::async, [&] {
-            return SingleInstance(m_runtime.path(), timeouts).askRunningToShow();
-        });
+    SingleInstance::Answer askWhileServing(SingleInstance::Timeouts timeouts,
+                                           InstanceRequest request = InstanceRequest::show) {
+        std::future<SingleInstance::Answer> answer = std::async(
+            std::launch::async, [&] { return SingleInstance(m_runtime.path(), timeouts).ask(request); });
         while (answer.wait_for(5ms) != std::future_status::ready) {
             QCoreApplication::processEvents();
         }
@@ -43,6 +43,22 @@ protected:
     }
 
     QString socketPath() const { return SingleInstance(m_runtime.path()).socketPath(); }
+
+    /// Writes `bytes` as a stranger on the socket would and returns what came back before the running
+    /// program hung up.
+    QByteArray sendRaw(const QByteArray& bytes) {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        socket.write(bytes);
+        QByteArray received;
+        serveUntil(
+            [&] {
+                received += socket.readAll();
+                return socket.state() == QLocalSocket::UnconnectedState;
+            },
+            5000ms);
+        return received + socket.readAll();
+    }
 
     /// Runs this thread's events until `done` holds or `limit` passes; whether it held.
     template <typename Condition> static bool serveUntil(Condition done, std::chrono::milliseconds limit) {
@@ -56,6 +72,16 @@ protected:
 
     QTemporaryDir m_runtime;
 };
+
+/// A handler that accepts every request and counts the requests to show.
+SingleInstance::Handler showing(int& shown) {
+    return [&shown](InstanceRequest request) -> std::optional<QString> {
+        if (request == InstanceRequest::show) {
+            ++shown;
+        }
+        return std::nullopt;
+    };
+}
 
 /// A listening socket on `path` that never accepts, as a hung program's is: connections wait in its backlog.
 class NeverAcceptingListener {
@@ -82,25 +108,26 @@ private:
 TEST_F(SingleInstanceTest, TheRunningProgramAcknowledgesAndShowsItself) {
     SingleInstance running(m_runtime.path(), patient);
     int shown = 0;
-    ASSERT_TRUE(running.listen([&] { ++shown; }));
-    EXPECT_EQ(askWhileServing(patient), Answer::shown);
+    ASSERT_TRUE(running.listen(showing(shown)));
+    EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
     EXPECT_TRUE(serveUntil([&] { return shown == 1; }, 5000ms));
-    EXPECT_EQ(askWhileServing(patient), Answer::shown) << "every later start is answered";
+    EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted) << "every later start is answered";
     EXPECT_TRUE(serveUntil([&] { return shown == 2; }, 5000ms));
 }
 
 TEST_F(SingleInstanceTest, WithNobodyListeningAStartRunsAndMakesTheSocketItsOwn) {
-    EXPECT_EQ(askWhileServing(impatient), Answer::noneRunning);
+    EXPECT_EQ(askWhileServing(impatient).kind, Kind::noneRunning);
     {
         // A program that ended without removing its socket left the file behind.
         NeverAcceptingListener ended(socketPath());
         ASSERT_TRUE(ended.isListening());
     }
     ASSERT_TRUE(QFile::exists(socketPath()));
-    EXPECT_EQ(askWhileServing(impatient), Answer::noneRunning);
+    EXPECT_EQ(askWhileServing(impatient).kind, Kind::noneRunning);
     SingleInstance next(m_runtime.path(), patient);
-    EXPECT_TRUE(next.listen([] {}));
-    EXPECT_EQ(askWhileServing(patient), Answer::shown);
+    int shown = 0;
+    EXPECT_TRUE(next.listen(showing(shown)));
+    EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
 }
 
 TEST_F(SingleInstanceTest, ListenersThatDoNotAcknowledgeAreReportedAndTakenOver) {
@@ -132,17 +159,17 @@ TEST_F(SingleInstanceTest, ListenersThatDoNotAcknowledgeAreReportedAndTakenOver)
         SCOPED_TRACE(testCase.name);
         QLocalServer::removeServer(socketPath());
         const std::shared_ptr<void> occupant = testCase.occupy(socketPath());
-        testing::internal::CaptureStderr();
         QElapsedTimer waited;
         waited.start();
-        EXPECT_EQ(askWhileServing(impatient), Answer::noAnswer);
+        const SingleInstance::Answer answer = askWhileServing(impatient);
+        EXPECT_EQ(answer.kind, Kind::noAnswer);
         EXPECT_LT(waited.elapsed(), 3000) << "the start does not hang";
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("did not answer"), std::string::npos);
+        EXPECT_TRUE(answer.reason.contains("did not answer")) << answer.reason.toStdString();
         // This start runs and takes the socket over, so later starts reach it.
         SingleInstance started(m_runtime.path(), patient);
         int shown = 0;
-        ASSERT_TRUE(started.listen([&] { ++shown; }));
-        EXPECT_EQ(askWhileServing(patient), Answer::shown);
+        ASSERT_TRUE(started.listen(showing(shown)));
+        EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
         EXPECT_TRUE(serveUntil([&] { return shown == 1; }, 5000ms));
     }
 }
@@ -151,7 +178,7 @@ TEST_F(SingleInstanceTest, IncompleteRequestsAreDroppedAndCompleteOnesStillAnswe
     // Long enough for the piecewise request below to arrive in time on a busy machine.
     SingleInstance running(m_runtime.path(), {5000ms, 1000ms});
     int shown = 0;
-    ASSERT_TRUE(running.listen([&] { ++shown; }));
+    ASSERT_TRUE(running.listen(showing(shown)));
     std::vector<std::unique_ptr<QLocalSocket>> held;
     for (int index = 0; index < 40; ++index) {
         auto socket = std::make_unique<QLocalSocket>();
@@ -173,10 +200,73 @@ TEST_F(SingleInstanceTest, IncompleteRequestsAreDroppedAndCompleteOnesStillAnswe
     slow.write("sh");
     serveUntil([] { return false; }, 100ms);
     slow.write("ow\n");
-    EXPECT_TRUE(serveUntil([&] { return slow.bytesAvailable() >= 6; }, 3000ms));
-    EXPECT_EQ(slow.readAll(), QByteArray("shown\n"));
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(askWhileServing(patient), Answer::shown);
+    EXPECT_TRUE(serveUntil([&] { return slow.bytesAvailable() >= 9; }, 3000ms));
+    EXPECT_EQ(slow.readAll(), QByteArray("accepted\n"));
+    EXPECT_TRUE(serveUntil([&] { return shown == 1; }, 3000ms));
+    EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
+}
+
+TEST_F(SingleInstanceTest, EveryRequestReachesTheHandlerAndItsRefusalReachesTheCaller) {
+    SingleInstance running(m_runtime.path(), patient);
+    std::vector<InstanceRequest> handled;
+    ASSERT_TRUE(running.listen([&](InstanceRequest request) -> std::optional<QString> {
+        handled.push_back(request);
+        if (request == InstanceRequest::finish) {
+            return QStringLiteral("no capture is running\nand a second line");
+        }
+        return std::nullopt;
+    }));
+    for (const auto& [request, name] : instanceRequestNames) {
+        SCOPED_TRACE(std::string(name));
+        const SingleInstance::Answer answer = askWhileServing(patient, request);
+        if (request == InstanceRequest::finish) {
+            EXPECT_EQ(answer.kind, Kind::refused);
+            EXPECT_EQ(answer.reason, QStringLiteral("no capture is running and a second line"))
+                << "a reason is one line";
+        } else {
+            EXPECT_EQ(answer.kind, Kind::accepted);
+        }
+        ASSERT_FALSE(handled.empty());
+        EXPECT_EQ(handled.back(), request);
+    }
+    EXPECT_EQ(handled.size(), instanceRequestNames.size());
+}
+
+TEST_F(SingleInstanceTest, OnlyTheExactWordsOfARequestAreUnderstood) {
+    SingleInstance running(m_runtime.path(), patient);
+    int handled = 0;
+    ASSERT_TRUE(running.listen([&](InstanceRequest) -> std::optional<QString> {
+        ++handled;
+        return std::nullopt;
+    }));
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray answer;
+    } cases[] = {
+        {"an unknown word", "quit\n", "refused unknown request\n"},
+        {"a known word in capitals", "SHOW\n", "refused unknown request\n"},
+        {"a known word with a space", "show \n", "refused unknown request\n"},
+        {"a known word with a carriage return", "show\r\n", "refused unknown request\n"},
+        {"a command line's words", "capture area\n", "refused unknown request\n"},
+        {"a known word with a null byte", QByteArray("show\0x\n", 7), "refused unknown request\n"},
+        {"an empty line", "\n", "refused unknown request\n"},
+        {"a line as long as a request may be", QByteArray(SingleInstance::maximumRequestSize - 1, 'a') + '\n',
+         "refused unknown request\n"},
+        {"more than a request holds, without a line end", QByteArray(SingleInstance::maximumRequestSize, 's'),
+         "refused request too long\n"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        EXPECT_EQ(sendRaw(testCase.bytes), testCase.answer);
+    }
+    // A sender still writing when the program hangs up may see its connection reset before the answer.
+    const QByteArray flood = sendRaw(QByteArray(1 << 20, '\xff'));
+    EXPECT_TRUE(flood.isEmpty() || flood == "refused request too long\n") << flood.toStdString();
+    EXPECT_EQ(handled, 0);
+    // Whatever follows a complete request is left unread, and the request is answered.
+    EXPECT_EQ(sendRaw("cancel\nshow\nshow\n"), QByteArray("accepted\n"));
+    EXPECT_EQ(handled, 1);
 }
 
 } // namespace

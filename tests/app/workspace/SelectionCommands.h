@@ -24,6 +24,7 @@ public:
     void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
     void setRecoveryEnabled(bool) override {}
     void clearRecoveryCopy() override {}
+    void setStartsAtLogin(bool) override {}
     void showWorkspace() override {}
     void showAbout() override {}
     void quit() override {}
