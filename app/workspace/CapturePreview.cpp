@@ -332,6 +332,12 @@ void CapturePreview::fillExportMenu(QMenu& menu) {
     if (several) {
         item(QStringLiteral("Save All Parts as PNGs…"), [this] { m_model.saveAllPartsAsPNGs(); });
     }
+    menu.addSeparator();
+    item(several ? QStringLiteral("Save Current Part to Pictures") : QStringLiteral("Save to Pictures"),
+         [this] { m_model.saveToPictures(); });
+    if (several) {
+        item(QStringLiteral("Save All Parts to Pictures"), [this] { m_model.saveAllPartsToPictures(); });
+    }
 }
 
 CapturePreviewState::Capture CapturePreview::captureFacts() const {

@@ -49,10 +49,14 @@ protected:
                                       {m_recognizer, m_languageIdentifier},
                                       own.overlay != nullptr ? *own.overlay : m_overlay,
                                       own.windowChooser != nullptr ? *own.windowChooser : m_windowChooser,
-                                      std::move(sinkOptions)};
+                                      std::move(sinkOptions),
+                                      m_picturesFolder};
     }
 
     MemoryPreferences m_preferences;
+    QTemporaryDir m_picturesHome;
+    /// Where the controller saves to Pictures: a folder that does not exist until the first save.
+    QString m_picturesFolder = m_picturesHome.filePath(QStringLiteral("Pictures/Screenshots"));
     QTemporaryDir m_recoveryHome;
     CaptureRecoveryStore m_recoveryStore{m_recoveryHome.filePath("LastCapture").toStdString(),
                                          m_recoveryHome.path()};
