@@ -3,6 +3,7 @@
 #include "EditorToolInspector.h"
 #include "EmptyCaptureWorkspace.h"
 #include "FindBar.h"
+#include "PartDragOut.h"
 #include "RedactMatchesReview.h"
 #include "ScreenshotCanvas.h"
 #include "ScreenshotEditingCanvas.h"
@@ -138,6 +139,12 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
         }
     });
     connect(m_editingCanvas, &ScreenshotEditingCanvas::sharedStateChanged, this, &CapturePreview::refresh);
+    new PartDragOut(
+        m_editingCanvas,
+        [this] {
+            return m_state.tool == ScreenshotTool::view && m_model.canExportImage() && !m_model.isEditing();
+        },
+        [this] { return m_model.preview(); });
     connect(m_editingCanvas, &ScreenshotEditingCanvas::optionsChanged, this, &CapturePreview::refresh);
     connect(m_editingCanvas, &ScreenshotEditingCanvas::cancelTool, this, &CapturePreview::cancelRegion);
     connect(m_inspector, &EditorToolInspector::replaceAnnotation, &m_model, &CaptureModel::replaceAnnotation);
