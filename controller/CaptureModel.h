@@ -25,6 +25,7 @@
 #include <document/ScreenshotDocument.h>
 #include <document/ScreenshotEditHistory.h>
 #include <output/CaptureRenderState.h>
+#include <output/PicturesExport.h>
 #include <persistence/CaptureRecoveryStore.h>
 #include <persistence/Preferences.h>
 #include <persistence/RestoredScreenshotEdits.h>
@@ -116,6 +117,8 @@ public:
         CaptureOverlay& overlay;
         CaptureWindowChooser& windowChooser;
         FrameSink::Options sinkOptions = {};
+        /// Where "Save to Pictures" writes: the user's Pictures folder's "Screenshots" folder.
+        QString picturesFolder = PicturesExport::screenshotsFolder();
     };
 
     static constexpr std::chrono::milliseconds firstFrameTimeout{5000};
@@ -293,6 +296,12 @@ public:
     /// The parts whose text is known and the number of parts, while the text of every part is recognised.
     std::optional<std::pair<int, int>> allPartsTextProgress() const { return m_allPartsTextProgress; }
 
+    // Pictures: CaptureModelPictures.cpp. A save there needs no panel; its file is named by the time.
+    /// Saves the shown part as a new PNG file in the Pictures folder.
+    void saveToPictures();
+    /// Saves every part, rendered with its edits, into a new folder in the Pictures folder.
+    void saveAllPartsToPictures();
+
     // PDF: CaptureModelPDF.cpp. `save(ScreenshotExport::pdf)` asks where, then writes the same PDF.
     /// Writes the searchable PDF of every part into `folder`, named by the export name stamp; a file of that
     /// name is never replaced. The PDF preset's output.
@@ -368,6 +377,8 @@ signals:
     void lastAreaChanged();
     void shortcutWarningChanged();
     void textRevisionChanged();
+    /// A save without a panel (to Pictures, or the PDF into a given folder) wrote the file or folder `path`.
+    void savedWithoutPanel(const QString& path);
     /// The edits, the shown part's document or the undo history changed.
     void editsChanged();
     /// One of `canFinish`, `canAutoScroll`, `finishButtonTitle` or `canExportImage` may have changed.

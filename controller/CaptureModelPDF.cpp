@@ -64,9 +64,10 @@ void CaptureModel::savePDF(const QString& folder) {
     }
     setSaving(true);
     const QString path = QDir(folder).filePath(exportNameStamp() + QStringLiteral(".pdf"));
-    writePDF(path, false, [this](const Expected<void, ExportError>& written) {
+    writePDF(path, false, [this, path](const Expected<void, ExportError>& written) {
         if (written) {
             setStatus(pdfSavedStatus());
+            emit savedWithoutPanel(path);
         } else {
             setAlert(tr("Couldn’t save the PDF. ") + QString::fromStdString(written.error().message()));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/common/CapturePreset.h>
 #include <capture/AreaCaptureMode.h>
 #include <capture/ScrollDirection.h>
 #include <controller/CaptureShortcut.h>
@@ -29,6 +30,10 @@ public:
     virtual void captureWindow() = 0;
     virtual void captureDisplay() = 0;
     virtual void repeatLastArea() = 0;
+    /// Starts a scrolling capture whose result goes straight to the preset's output.
+    virtual void runPreset(CapturePreset preset) = 0;
+    /// Lets the user choose the folder of the PDF preset; the choice is only stored.
+    virtual void choosePDFPresetFolder() = 0;
 
     // Settings.
     virtual void setShortcut(CaptureShortcut shortcut) = 0;
@@ -38,6 +43,7 @@ public:
     virtual void clearRecoveryCopy() = 0;
     /// Writes or removes the desktop's entry that starts Ferrowind at login.
     virtual void setStartsAtLogin(bool enabled) = 0;
+    virtual void setShowQuickActionsAfterCapture(bool show) = 0;
 
     // The application.
     virtual void showWorkspace() = 0;

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <tuple>
+
 namespace Ferrowind {
 
 namespace {
@@ -111,16 +113,20 @@ MenuItem moreCaptureOptions(const CaptureMenuState& state, CaptureMenuCommands& 
         }));
     }
     items.push_back(MenuItem::section(QStringLiteral("Scrolling Capture Presets")));
-    // Presets arrive with their own outputs; until then they are shown but cannot run.
-    const bool presetsReady = false;
     const bool idle = !state.isEditing && !state.saving;
-    for (const auto& [title, symbol] : {std::pair{"Copy PNG to Clipboard", "document.on.document"},
-                                        std::pair{"Save Searchable PDF", "doc.richtext"},
-                                        std::pair{"Save to Pictures", "photo.on.rectangle"},
-                                        std::pair{"Choose PDF Preset Folder…", "folder"}}) {
-        items.push_back(MenuItem::command(QString::fromUtf8(title), QString::fromLatin1(symbol), nullptr)
-                            .enabledWhen(presetsReady && idle));
+    for (const auto& [title, symbol, preset] :
+         {std::tuple{"Copy PNG to Clipboard", "document.on.document", CapturePreset::clipboard},
+          std::tuple{"Save Searchable PDF", "doc.richtext", CapturePreset::searchablePDF},
+          std::tuple{"Save to Pictures", "photo.on.rectangle", CapturePreset::pictures}}) {
+        items.push_back(
+            MenuItem::command(QString::fromUtf8(title), QString::fromLatin1(symbol), [&commands, preset] {
+                commands.runPreset(preset);
+            }).enabledWhen(idle));
     }
+    items.push_back(
+        MenuItem::command(QStringLiteral("Choose PDF Preset Folder…"), QStringLiteral("folder"), [&commands] {
+            commands.choosePDFPresetFolder();
+        }).enabledWhen(idle));
     return MenuItem::submenu(QStringLiteral("More Capture Options"), QStringLiteral("ellipsis.circle"),
                              std::move(items));
 }
@@ -153,10 +159,11 @@ MenuItem shortcutSettings(const CaptureMenuState& state, CaptureMenuCommands& co
 }
 
 MenuItem settings(const CaptureMenuState& state, CaptureMenuCommands& commands) {
-    // The quick-actions panel arrives with the presets; until then its setting is shown but cannot change.
     MenuItem quickActions = MenuItem::toggle(QStringLiteral("Show Quick Actions After Capture"),
-                                             state.showQuickActionsAfterCapture, nullptr)
-                                .enabledWhen(false);
+                                             state.showQuickActionsAfterCapture,
+                                             [&commands, show = !state.showQuickActionsAfterCapture] {
+                                                 commands.setShowQuickActionsAfterCapture(show);
+                                             });
     Items items{shortcutSettings(state, commands), std::move(quickActions), MenuItem::divider()};
     items.push_back(MenuItem::toggle(
         QStringLiteral("Keep Last Capture on This Computer"), state.recoveryEnabled,

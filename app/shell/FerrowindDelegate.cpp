@@ -3,8 +3,12 @@
 #include "AppLogging.h"
 #include "CaptureMenu.h"
 #include "CaptureMenuState.h"
+#include "CapturePresets.h"
 #include "CaptureStatusLabel.h"
+#include "DesktopNotifications.h"
 #include "MenuBuilder.h"
+#include "PDFPresetFolder.h"
+#include "QuickCaptureCard.h"
 
 #include <app/capture/QtCaptureOverlay.h>
 #include <app/capture/QtCaptureWindowChooser.h>
@@ -103,6 +107,14 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
             [this] { m_model->setShortcutWarning(m_shortcuts->scrollingWarning()); });
     m_shortcuts->start();
 
+    m_notifications = std::make_unique<DesktopNotifications>();
+    m_pdfPresetFolder = std::make_unique<PDFPresetFolder>(*m_preferences, m_services->dialogs);
+    m_quickPanel = std::make_unique<QuickCapturePanel>();
+    m_presets = std::make_unique<CapturePresets>(
+        *m_model, *m_pdfPresetFolder, *m_notifications,
+        CapturePresets::Actions{.showWorkspace = [this] { showWorkspace(); },
+                                .showQuickActions = [this] { showQuickActions(); }});
+
     createTray();
     showWorkspace();
     m_model->restoreLastCaptureIfAvailable();
@@ -182,11 +194,13 @@ void FerrowindDelegate::phaseChanged(CapturePhase phase) {
         if (!m_startingPreviewID) {
             m_startingPreviewID = m_model->previewID();
             m_restoreWorkspaceOnCancel = workspaceVisible();
+            m_restoreQuickActionsOnCancel = m_quickPanel->isVisible();
         }
-        // Out of the way, so that it is not captured.
+        // Out of the way, so that they are not captured.
         if (m_workspace) {
             m_workspace->hide();
         }
+        m_quickPanel->close();
         break;
     case CapturePhase::capturing:
     case CapturePhase::finishing:
@@ -196,10 +210,20 @@ void FerrowindDelegate::phaseChanged(CapturePhase phase) {
         const bool newCapture = phase == CapturePhase::preview && m_startingPreviewID &&
                                 *m_startingPreviewID != m_model->previewID();
         const bool restoreWorkspace = std::exchange(m_restoreWorkspaceOnCancel, false);
+        const bool restoreQuickActions = std::exchange(m_restoreQuickActionsOnCancel, false);
+        const std::optional<PresetOutput> preset = m_presets->take();
         m_startingPreviewID.reset();
-        // A finished capture opens the workspace; the quick-actions panel and presets take their turn here
-        // once they exist.
-        if (newCapture || restoreWorkspace) {
+        if (!newCapture) {
+            if (restoreWorkspace) {
+                showWorkspace();
+            } else if (phase == CapturePhase::preview && restoreQuickActions) {
+                showQuickActions();
+            }
+        } else if (preset) {
+            m_presets->finish(*preset);
+        } else if (readFlag(*m_preferences, PreferenceKey::showQuickActionsAfterCapture)) {
+            showQuickActions();
+        } else {
             showWorkspace();
         }
         break;
@@ -211,7 +235,12 @@ bool FerrowindDelegate::workspaceVisible() const {
     return m_workspace && m_workspace->isVisible();
 }
 
+void FerrowindDelegate::showQuickActions() {
+    m_quickPanel->show(*m_model, [this] { showWorkspace(); });
+}
+
 void FerrowindDelegate::showWorkspace() {
+    m_quickPanel->close();
     if (!m_workspace) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const std::optional<QRect> visible =
@@ -415,6 +444,19 @@ void FerrowindDelegate::setStartsAtLogin(bool enabled) {
                             QString::fromStdString(written.error().description()));
     }
     scheduleMenuUpdate();
+}
+
+void FerrowindDelegate::setShowQuickActionsAfterCapture(bool show) {
+    m_preferences->setValue(QString::fromLatin1(PreferenceKey::showQuickActionsAfterCapture), show);
+    scheduleMenuUpdate();
+}
+
+void FerrowindDelegate::runPreset(CapturePreset preset) {
+    m_presets->run(preset);
+}
+
+void FerrowindDelegate::choosePDFPresetFolder() {
+    m_pdfPresetFolder->choose([](const QString&) {});
 }
 
 void FerrowindDelegate::cancel() {

@@ -24,6 +24,10 @@ namespace Ferrowind {
 
 class AboutPanel;
 struct CaptureMenuState;
+class CapturePresets;
+class DesktopNotifications;
+class PDFPresetFolder;
+class QuickCapturePanel;
 class CaptureModel;
 class CaptureRecoveryStore;
 class CaptureShortcutController;
@@ -74,12 +78,19 @@ public:
     void captureWindow() override;
     void captureDisplay() override;
     void repeatLastArea() override;
+    void runPreset(CapturePreset preset) override;
+    void choosePDFPresetFolder() override;
     void setShortcut(CaptureShortcut shortcut) override;
     void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) override;
     /// Switching on asks the user first, without blocking: the answer arrives through the dialog's buttons.
     void setRecoveryEnabled(bool enabled) override;
     void clearRecoveryCopy() override;
     void setStartsAtLogin(bool enabled) override;
+    void setShowQuickActionsAfterCapture(bool show) override;
+    /// Shows the quick-actions card for the capture on screen; its Edit button opens the workspace.
+    void showQuickActions();
+    QuickCapturePanel& quickPanel() { return *m_quickPanel; }
+    CapturePresets& presets() { return *m_presets; }
     /// Ends the program once the recovery copy is written: at once when nothing is pending, otherwise when
     /// the last queued write has finished, saying so in a small window if that takes more than a moment.
     void quit() override;
@@ -121,6 +132,10 @@ private:
     std::unique_ptr<CaptureModel> m_model;
     std::unique_ptr<CaptureShortcutController> m_shortcuts;
     AutostartEntry m_autostart{AutostartEntry::defaultFolder()};
+    std::unique_ptr<DesktopNotifications> m_notifications;
+    std::unique_ptr<PDFPresetFolder> m_pdfPresetFolder;
+    std::unique_ptr<CapturePresets> m_presets;
+    std::unique_ptr<QuickCapturePanel> m_quickPanel;
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::unique_ptr<QMenu> m_trayMenu;
@@ -136,6 +151,7 @@ private:
     /// The controller's previewID when the current selection began: tells a new capture from a cancelled one.
     std::optional<QUuid> m_startingPreviewID;
     bool m_restoreWorkspaceOnCancel = false;
+    bool m_restoreQuickActionsOnCancel = false;
 };
 
 } // namespace Ferrowind

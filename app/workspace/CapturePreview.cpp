@@ -14,6 +14,7 @@
 #include "WorkspaceBottomBar.h"
 
 #include <app/common/CaptureMenuCommands.h>
+#include <app/common/ScreenshotDrag.h>
 #include <app/common/SymbolIcon.h>
 #include <controller/CaptureModel.h>
 #include <document/Overloaded.h>
@@ -86,7 +87,6 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
       m_bottomBar(new WorkspaceBottomBar(this)) {
     // Over the image with the view tool; the editing canvas takes its place with the other tools.
     m_textLayer = new ScreenshotTextSelectionView(m_canvas->imageView());
-    m_textLayer->setImageDraggable(false);
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->setSpacing(0);
@@ -128,6 +128,11 @@ CapturePreview::CapturePreview(CaptureModel& model, CaptureMenuCommands& command
             [this] { m_commands.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); });
     connect(m_toolRail, &ToolRail::toolChosen, this, &CapturePreview::selectTool);
     connect(m_toolDock, &ToolRail::toolChosen, this, &CapturePreview::selectTool);
+    connect(m_textLayer, &ScreenshotTextSelectionView::imageDragRequested, this, [this] {
+        if (m_model.canExportImage() && !m_model.isEditing()) {
+            dragScreenshot(m_textLayer, m_model.preview());
+        }
+    });
     connect(m_textLayer, &ScreenshotTextSelectionView::selectionChanged, this,
             [this](const std::optional<QString>& text) {
                 m_state.selectedOCRText = text;
@@ -364,6 +369,12 @@ void CapturePreview::fillExportMenu(QMenu& menu) {
          [this] { m_model.save(ScreenshotExport::pdf); });
     if (several) {
         item(QStringLiteral("Save All Parts as PNGs…"), [this] { m_model.saveAllPartsAsPNGs(); });
+    }
+    menu.addSeparator();
+    item(several ? QStringLiteral("Save Current Part to Pictures") : QStringLiteral("Save to Pictures"),
+         [this] { m_model.saveToPictures(); });
+    if (several) {
+        item(QStringLiteral("Save All Parts to Pictures"), [this] { m_model.saveAllPartsToPictures(); });
     }
 }
 

@@ -142,8 +142,7 @@ void ScreenshotTextSelectionView::copy() {
 
 void ScreenshotTextSelectionView::press(QMouseEvent* event, bool selectingWord) {
     m_dragStart.reset();
-    const bool dragsImage = m_imageDraggable && event->modifiers().testFlag(Qt::AltModifier);
-    if (!dragsImage) {
+    if (!event->modifiers().testFlag(Qt::AltModifier)) {
         if (const auto position = positionAt(event->position(), false, selectingWord)) {
             setFocus(Qt::MouseFocusReason);
             if (selectingWord) {
@@ -162,9 +161,7 @@ void ScreenshotTextSelectionView::press(QMouseEvent* event, bool selectingWord) 
     m_anchor.reset();
     m_focus.reset();
     updateSelectedText(true);
-    if (m_imageDraggable) {
-        m_dragStart = event->position();
-    }
+    m_dragStart = event->position();
 }
 
 void ScreenshotTextSelectionView::mousePressEvent(QMouseEvent* event) {

@@ -25,8 +25,6 @@ public:
     void configure(const std::vector<ScreenshotText::Line>& lines, QSize imageSize);
     void setFindMatch(const std::optional<ScreenshotTextMatch>& match);
     void setReviewedLine(const std::optional<int>& line);
-    /// Whether a drag beside the text takes the image out.
-    void setImageDraggable(bool draggable) { m_imageDraggable = draggable; }
 
     const std::optional<QString>& selectedText() const { return m_selectedText; }
     void selectAll();
@@ -76,7 +74,6 @@ private:
     std::optional<QPointF> m_dragStart;
     std::optional<ScreenshotTextMatch> m_findMatch;
     std::optional<int> m_reviewedLine;
-    bool m_imageDraggable = true;
 };
 
 } // namespace Ferrowind

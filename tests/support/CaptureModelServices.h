@@ -38,23 +38,26 @@ class CaptureModelServices {
 protected:
     CaptureModel::Services services(const PlatformServices& platform, Scheduler& scheduler,
                                     FrameSink::Options sinkOptions = {}, const OwnServices& own = {}) {
-        return CaptureModel::Services{
-            platform.capture,
-            platform.focus,
-            platform.scrollEvents,
-            platform.screenRecording,
-            own.preferences != nullptr ? *own.preferences : m_preferences,
-            own.recoveryStore != nullptr ? *own.recoveryStore : m_recoveryStore,
-            scheduler,
-            m_clipboard,
-            m_dialogs,
-            {own.recognizer != nullptr ? *own.recognizer : m_recognizer, m_languageIdentifier},
-            own.overlay != nullptr ? *own.overlay : m_overlay,
-            own.windowChooser != nullptr ? *own.windowChooser : m_windowChooser,
-            std::move(sinkOptions)};
+        return CaptureModel::Services{platform.capture,
+                                      platform.focus,
+                                      platform.scrollEvents,
+                                      platform.screenRecording,
+                                      own.preferences != nullptr ? *own.preferences : m_preferences,
+                                      own.recoveryStore != nullptr ? *own.recoveryStore : m_recoveryStore,
+                                      scheduler,
+                                      m_clipboard,
+                                      m_dialogs,
+                                      {own.recognizer != nullptr ? *own.recognizer : m_recognizer, m_languageIdentifier},
+                                      own.overlay != nullptr ? *own.overlay : m_overlay,
+                                      own.windowChooser != nullptr ? *own.windowChooser : m_windowChooser,
+                                      std::move(sinkOptions),
+                                      m_picturesFolder};
     }
 
     MemoryPreferences m_preferences;
+    QTemporaryDir m_picturesHome;
+    /// Where the controller saves to Pictures: a folder that does not exist until the first save.
+    QString m_picturesFolder = m_picturesHome.filePath(QStringLiteral("Pictures/Screenshots"));
     QTemporaryDir m_recoveryHome;
     CaptureRecoveryStore m_recoveryStore{m_recoveryHome.filePath("LastCapture").toStdString(),
                                          m_recoveryHome.path()};

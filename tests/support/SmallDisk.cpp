@@ -32,6 +32,10 @@ SmallDisk::~SmallDisk() {
     ::rmdir(m_root.c_str());
 }
 
+bool SmallDisk::makeReadOnly() const {
+    return ::mount(nullptr, m_root.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
 void SmallDisk::fill() const {
     const std::string path = (m_root / "filler").string();
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);

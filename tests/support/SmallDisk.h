@@ -23,6 +23,8 @@ public:
     const std::filesystem::path& root() const { return m_root; }
     /// Writes a filler file until the disk has no room left.
     void fill() const;
+    /// Mounts the disk read-only, which refuses writes even to root. False when that failed.
+    bool makeReadOnly() const;
 
 private:
     explicit SmallDisk(std::filesystem::path root) : m_root(std::move(root)) {}

@@ -30,6 +30,10 @@ public:
     void captureWindow() override { calls << "captureWindow"; }
     void captureDisplay() override { calls << "captureDisplay"; }
     void repeatLastArea() override { calls << "repeatLastArea"; }
+    void runPreset(CapturePreset preset) override {
+        calls << QStringLiteral("runPreset %1").arg(int(preset));
+    }
+    void choosePDFPresetFolder() override { calls << "choosePDFPresetFolder"; }
     void setShortcut(CaptureShortcut shortcut) override {
         calls << "setShortcut " + QString::fromLatin1(captureShortcutName(shortcut));
     }
@@ -44,6 +48,9 @@ public:
     void clearRecoveryCopy() override { calls << "clearRecoveryCopy"; }
     void setStartsAtLogin(bool enabled) override {
         calls << QStringLiteral("setStartsAtLogin %1").arg(enabled ? "true" : "false");
+    }
+    void setShowQuickActionsAfterCapture(bool show) override {
+        calls << QStringLiteral("setShowQuickActionsAfterCapture %1").arg(show ? "true" : "false");
     }
     void showWorkspace() override { calls << "showWorkspace"; }
     void showAbout() override { calls << "showAbout"; }
@@ -125,10 +132,10 @@ const QStringList idleSettings = {
     "  Scroll Right…",
     "  Scroll Left…",
     "  # Scrolling Capture Presets",
-    "  Copy PNG to Clipboard {document.on.document} (off)",
-    "  Save Searchable PDF {doc.richtext} (off)",
-    "  Save to Pictures {photo.on.rectangle} (off)",
-    "  Choose PDF Preset Folder… {folder} (off)",
+    "  Copy PNG to Clipboard {document.on.document}",
+    "  Save Searchable PDF {doc.richtext}",
+    "  Save to Pictures {photo.on.rectangle}",
+    "  Choose PDF Preset Folder… {folder}",
     "> Settings {gearshape}",
     "  > Capture Shortcuts {keyboard}",
     "    # Start Scrolling Capture",
@@ -147,7 +154,7 @@ const QStringList idleSettings = {
     "    [ ] Ctrl–Shift–Enter",
     "    [ ] Super–Alt–Enter",
     "    [ ] None",
-    "  [ ] Show Quick Actions After Capture (off)",
+    "  [ ] Show Quick Actions After Capture",
     "  ---",
     "  [ ] Keep Last Capture on This Computer",
     "  ---",
@@ -215,6 +222,12 @@ TEST_F(CaptureMenuTest, WithACaptureTheMenuReopensItInstead) {
                                    "---",
                                }));
     EXPECT_FALSE(lines.contains("Open Ferrowind {macwindow}"));
+    for (const char* preset :
+         {"  Copy PNG to Clipboard {document.on.document} (off)",
+          "  Save Searchable PDF {doc.richtext} (off)", "  Save to Pictures {photo.on.rectangle} (off)",
+          "  Choose PDF Preset Folder… {folder} (off)"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(preset))) << preset << ": no preset while saving";
+    }
 }
 
 TEST_F(CaptureMenuTest, SelectingAndStartingShowTheStatusWithRetryAndCancel) {
@@ -324,6 +337,13 @@ TEST_F(CaptureMenuTest, ItemsCallTheirCommands) {
         {CapturePhase::idle,
          {"Settings", "Capture Shortcuts", "Super–Alt–Enter"},
          "setScrollingShortcut commandOption finish"},
+        {CapturePhase::idle, {"More Capture Options", "Copy PNG to Clipboard"}, "runPreset 0"},
+        {CapturePhase::idle, {"More Capture Options", "Save Searchable PDF"}, "runPreset 1"},
+        {CapturePhase::idle, {"More Capture Options", "Save to Pictures"}, "runPreset 2"},
+        {CapturePhase::idle, {"More Capture Options", "Choose PDF Preset Folder…"}, "choosePDFPresetFolder"},
+        {CapturePhase::idle,
+         {"Settings", "Show Quick Actions After Capture"},
+         "setShowQuickActionsAfterCapture true"},
         {CapturePhase::idle, {"About Ferrowind"}, "showAbout"},
         {CapturePhase::idle, {"Quit Ferrowind"}, "quit"},
         {CapturePhase::capturing, {"Scroll Speed", "Slow"}, "setScrollPace slow"},
@@ -347,7 +367,7 @@ TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
     ASSERT_GE(at, 0);
     EXPECT_EQ(lines.mid(at + 1),
               (QStringList{"    · Global shortcuts are unavailable on this desktop.",
-                           "  [ ] Show Quick Actions After Capture (off)", "  ---",
+                           "  [ ] Show Quick Actions After Capture", "  ---",
                            "  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"}));
 }
 
@@ -419,7 +439,7 @@ TEST_F(CaptureMenuTest, KeepingTheLastCaptureIsSwitchedAndItsCopyDeletedFromTheS
         m_state.recoveryEnabled = c.enabled;
         m_state.hasRecoveryCopy = c.hasCopy;
         const QStringList lines = phasePart(captureMenu(m_state, m_commands));
-        const qsizetype at = lines.indexOf("  [ ] Show Quick Actions After Capture (off)");
+        const qsizetype at = lines.indexOf("  [ ] Show Quick Actions After Capture");
         ASSERT_GE(at, 0);
         EXPECT_EQ(lines.mid(at + 2), c.lines);
         m_commands.calls.clear();

@@ -221,7 +221,12 @@ TEST_F(CapturePreviewTest, TheExportMenuNamesWhatEachItemSaves) {
         titles.push_back(action->text());
     }
     EXPECT_EQ(titles, (QStringList{"Save Current Part as PNG…", "Save Current Part as Half-Size PNG…",
-                                   "Save All Parts as Searchable PDF…", "Save All Parts as PNGs…"}));
+                                   "Save All Parts as Searchable PDF…", "Save All Parts as PNGs…", "",
+                                   "Save Current Part to Pictures", "Save All Parts to Pictures"}));
+    menu.actions().back()->trigger();
+    EXPECT_TRUE(model().saving()) << "every part goes to Pictures";
+    settle();
+    EXPECT_EQ(model().status(), "All parts saved to Pictures");
 }
 
 TEST_F(CapturePreviewTest, RedactingMatchingLinesPreviewsThemAndRedactsEveryPart) {

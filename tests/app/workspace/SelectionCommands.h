@@ -20,11 +20,14 @@ public:
     void captureWindow() override {}
     void captureDisplay() override {}
     void repeatLastArea() override {}
+    void runPreset(CapturePreset) override {}
+    void choosePDFPresetFolder() override {}
     void setShortcut(CaptureShortcut) override {}
     void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
     void setRecoveryEnabled(bool) override {}
     void clearRecoveryCopy() override {}
     void setStartsAtLogin(bool) override {}
+    void setShowQuickActionsAfterCapture(bool) override {}
     void showWorkspace() override {}
     void showAbout() override {}
     void quit() override {}
