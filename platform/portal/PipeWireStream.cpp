@@ -94,8 +94,10 @@ struct PipeWireStream::State {
     pw_context* context = nullptr;
     pw_core* core = nullptr;
     pw_stream* stream = nullptr;
+    pw_registry* registry = nullptr;
     spa_hook coreListener{};
     spa_hook streamListener{};
+    spa_hook registryListener{};
     std::optional<PipeWireVideoFormat> format;
     QRect area; ///< stream pixels
     Clock::time_point nextFrame{};
@@ -108,6 +110,9 @@ struct PipeWireStream::State {
         }
         // Destroying the stream reports it unconnected: that is no failure to pass on.
         stopped = true;
+        if (registry != nullptr) {
+            pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+        }
         if (stream != nullptr) {
             pw_stream_destroy(stream);
         }
@@ -241,10 +246,25 @@ void onProcess(void* data) {
     static_cast<PipeWireStream::State*>(data)->process();
 }
 
+/// A desktop that stops sharing removes the node; a stream bound to it would wait for frames for ever.
+void onGlobalRemoved(void* data, uint32_t id) {
+    auto* state = static_cast<PipeWireStream::State*>(data);
+    if (id == state->settings.node) {
+        state->stop(CaptureError::platform("The desktop stopped sharing the screen."));
+    }
+}
+
 const pw_core_events coreEvents = [] {
     pw_core_events events{};
     events.version = PW_VERSION_CORE_EVENTS;
     events.error = onCoreError;
+    return events;
+}();
+
+const pw_registry_events registryEvents = [] {
+    pw_registry_events events{};
+    events.version = PW_VERSION_REGISTRY_EVENTS;
+    events.global_remove = onGlobalRemoved;
     return events;
 }();
 
@@ -293,6 +313,11 @@ Expected<std::unique_ptr<PipeWireStream>, CaptureError> PipeWireStream::start(Se
         return unlockedFailure("no connection to PipeWire");
     }
     pw_core_add_listener(state->core, &state->coreListener, &coreEvents, state.get());
+    state->registry = pw_core_get_registry(state->core, PW_VERSION_REGISTRY, 0);
+    if (state->registry == nullptr) {
+        return unlockedFailure("no PipeWire registry");
+    }
+    pw_registry_add_listener(state->registry, &state->registryListener, &registryEvents, state.get());
     state->stream = pw_stream_new(state->core, "Ferrowind screen capture",
                                   pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
                                                     "Capture", PW_KEY_MEDIA_ROLE, "Screen", nullptr));

@@ -289,6 +289,24 @@ TEST_F(PortalDesktop, aStreamDeliversTheAreaAtMostThirtyTimesASecond) {
     EXPECT_TRUE(recorder.stopped.empty()) << recorder.stopped;
 }
 
+TEST_F(PortalDesktop, aDesktopThatStopsSharingEndsTheStreamWithItsCause) {
+    shareScreen();
+    StreamConfiguration configuration;
+    configuration.width = 64;
+    configuration.height = 64;
+    configuration.sourceRect = QRectF(0, 0, 64, 64);
+    PortalScreenGrabber backend = grabber();
+    auto stream = backend.makeStream(ContentFilter{display.displayID, 1, {}, {}}, configuration);
+    ASSERT_TRUE(stream.hasValue());
+    SerialQueue queue("frames");
+    FrameRecorder recorder;
+    ASSERT_TRUE((*stream)->start(queue, recorder).hasValue());
+    ASSERT_TRUE(recorder.waitFor(1)) << recorder.stopped;
+    m_producer.reset(); // the shared screen's node goes away
+    EXPECT_EQ(recorder.waitForStop(), "The desktop stopped sharing the screen.");
+    ASSERT_TRUE((*stream)->stop().hasValue());
+}
+
 TEST_F(PortalDesktop, stoppingWhileTheDesktopAsksWithdrawsTheDialog) {
     shareScreen();
     FakePortal::Script waiting = script();
