@@ -2,12 +2,14 @@
 #include "PrivateServices.h"
 #include "TestVideoProducer.h"
 
+#include <capture/FrameSink.h>
 #include <platform/portal/PortalScreenGrabber.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -173,6 +175,25 @@ TEST_F(PortalDesktop, theRestoreTokenIsKeptAndSentBackSoTheDesktopAsksOnce) {
     EXPECT_EQ(m_token, "restore-2");
 }
 
+TEST_F(PortalDesktop, aWindowIsPickedInTheDesktopsChooserEveryTime) {
+    shareScreen();
+    m_token = "restore-earlier";
+    StreamConfiguration configuration;
+    configuration.width = screenWidth;
+    configuration.height = screenHeight;
+    PortalScreenGrabber backend = grabber();
+    const auto image =
+        std::async(std::launch::async, [&] { return backend.captureWindowImage(0, configuration); }).get();
+    ASSERT_TRUE(image.hasValue()) << image.error().cause;
+    EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected(QRect(0, 0, screenWidth, screenHeight)));
+    // A window source, not remembered: a remembered window would be captured again without asking.
+    const QVariantMap selection = m_portal->lastOptions("SelectSources");
+    EXPECT_EQ(selection.value("types").toUInt(), 2u);
+    EXPECT_FALSE(selection.contains("persist_mode"));
+    EXPECT_FALSE(selection.contains("restore_token"));
+    EXPECT_EQ(m_token, "restore-earlier");
+}
+
 TEST_F(PortalDesktop, everyRefusalEndsTheStillWithItsCause) {
     shareScreen();
     struct Case {
@@ -264,11 +285,11 @@ TEST_F(PortalDesktop, aStreamDeliversTheAreaAtMostThirtyTimesASecond) {
     configuration.sourceRect = QRectF(area);
     configuration.minimumFrameInterval = std::chrono::nanoseconds(33'333'334);
     configuration.queueDepth = 3;
+    SerialQueue queue("frames");
+    FrameRecorder recorder; // both outlive the stream that feeds them
     PortalScreenGrabber backend = grabber();
     auto stream = backend.makeStream(ContentFilter{display.displayID, 1, {}, {}}, configuration);
     ASSERT_TRUE(stream.hasValue());
-    SerialQueue queue("frames");
-    FrameRecorder recorder;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE((*stream)->start(queue, recorder).hasValue()); // returns while the desktop asks
     ASSERT_TRUE(recorder.waitFor(6)) << recorder.stopped;
@@ -289,17 +310,67 @@ TEST_F(PortalDesktop, aStreamDeliversTheAreaAtMostThirtyTimesASecond) {
     EXPECT_TRUE(recorder.stopped.empty()) << recorder.stopped;
 }
 
+TEST_F(PortalDesktop, aScrollingPageIsStitchedExactlyFromTheSharedFrames) {
+    shareScreen();
+    constexpr int pageHeight = 1000;
+    const PixelFrame page = Testing::makePage(screenWidth, pageHeight, 11);
+    m_producer->show(Testing::cutFrame(page, 0, screenHeight));
+    const QRect area(20, 30, 280, 180); // inside the screen: its rows scroll by under the area
+
+    StreamConfiguration configuration;
+    configuration.width = area.width();
+    configuration.height = area.height();
+    configuration.sourceRect = QRectF(area);
+    configuration.minimumFrameInterval = std::chrono::nanoseconds(33'333'334);
+    configuration.queueDepth = 3;
+    QTemporaryDir parts;
+    FrameSink::Options options;
+    options.partDirectoryParent = parts.path();
+    std::atomic<int64_t> extent{0};
+    FrameSink::Handlers handlers;
+    handlers.onUpdate = [&extent](const CaptureProgress& progress) { extent = progress.extent; };
+    FrameSink sink(ScrollDirection::down, handlers, options); // outlives the stream that feeds it
+    PortalScreenGrabber backend = grabber();
+    auto stream = backend.makeStream(ContentFilter{display.displayID, 1, {}, {}}, configuration);
+    ASSERT_TRUE(stream.hasValue());
+    ASSERT_TRUE((*stream)->start(sink.queue(), sink).hasValue());
+    ASSERT_TRUE(eventually([&] { return extent > 0; }));
+
+    // The page scrolls 30 rows at a time; each position waits until a frame of it was stitched.
+    const int lastTop = pageHeight - screenHeight;
+    std::vector<int> tops;
+    for (int top = 30; top < lastTop; top += 30) {
+        tops.push_back(top);
+    }
+    tops.push_back(lastTop);
+    for (const int top : tops) {
+        m_producer->show(Testing::cutFrame(page, top, screenHeight));
+        ASSERT_TRUE(eventually([&] { return extent >= top + area.height(); })) << "stuck at row " << top;
+    }
+    ASSERT_TRUE((*stream)->stop().hasValue());
+
+    const auto screenshot = sink.snapshot().get();
+    ASSERT_TRUE(screenshot && screenshot->parts.size() == 1);
+    const auto stitched = screenshot->parts.front().loadImage();
+    ASSERT_TRUE(stitched.hasValue()) << stitched.error().cause;
+    const QImage whole(page.bytes.data(), screenWidth, pageHeight, screenWidth * 4, QImage::Format_RGBA8888);
+    const QImage expectedPage = whole.copy(QRect(area.x(), area.y(), area.width(), lastTop + area.height()))
+                                    .convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(stitched->size(), expectedPage.size());
+    EXPECT_EQ(stitched->convertToFormat(QImage::Format_RGB32), expectedPage);
+}
+
 TEST_F(PortalDesktop, aDesktopThatStopsSharingEndsTheStreamWithItsCause) {
     shareScreen();
     StreamConfiguration configuration;
     configuration.width = 64;
     configuration.height = 64;
     configuration.sourceRect = QRectF(0, 0, 64, 64);
+    SerialQueue queue("frames");
+    FrameRecorder recorder; // both outlive the stream that feeds them
     PortalScreenGrabber backend = grabber();
     auto stream = backend.makeStream(ContentFilter{display.displayID, 1, {}, {}}, configuration);
     ASSERT_TRUE(stream.hasValue());
-    SerialQueue queue("frames");
-    FrameRecorder recorder;
     ASSERT_TRUE((*stream)->start(queue, recorder).hasValue());
     ASSERT_TRUE(recorder.waitFor(1)) << recorder.stopped;
     m_producer.reset(); // the shared screen's node goes away
@@ -316,11 +387,11 @@ TEST_F(PortalDesktop, stoppingWhileTheDesktopAsksWithdrawsTheDialog) {
     configuration.width = 64;
     configuration.height = 64;
     configuration.sourceRect = QRectF(0, 0, 64, 64);
+    SerialQueue queue("frames");
+    FrameRecorder recorder; // both outlive the stream that feeds them
     PortalScreenGrabber backend = grabber();
     auto stream = backend.makeStream(ContentFilter{display.displayID, 1, {}, {}}, configuration);
     ASSERT_TRUE(stream.hasValue());
-    SerialQueue queue("frames");
-    FrameRecorder recorder;
     ASSERT_TRUE((*stream)->start(queue, recorder).hasValue());
     ASSERT_TRUE(eventually([&] { return m_portal->calls("Start") == 1; }));
     ASSERT_TRUE((*stream)->stop().hasValue());
