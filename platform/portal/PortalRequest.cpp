@@ -95,7 +95,7 @@ Expected<QVariantMap, PortalError> PortalRequest::call(const QDBusConnection& bu
         return unexpected(callError(reply.error(), interface, what));
     }
     // A portal older than the handle token answers on a path of its own choosing.
-    if (reply.value().path() != subscription->path() && !request.m_answered) {
+    if (reply.value().path() != subscription->path()) {
         qCDebug(lcPortal) << method << "answers on" << reply.value().path();
         subscription = std::make_unique<ResponseSubscription>(bus, reply.value().path(), &request);
     }
