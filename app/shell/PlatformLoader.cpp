@@ -18,6 +18,19 @@
 #include <platform/x11/X11ScrollEventPoster.h>
 #include <platform/x11/X11WindowList.h>
 #endif
+#ifdef FERROWIND_HAVE_PORTAL
+#include <persistence/SettingsPreferences.h>
+#include <platform/portal/PortalScreenGrabber.h>
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+
+#include <mutex>
+#endif
 
 #include <QCoreApplication>
 
@@ -66,6 +79,90 @@ Platform x11Platform(const QProcessEnvironment&) {
 }
 #endif
 
+#ifdef FERROWIND_HAVE_PORTAL
+/// The toolkit's screens, which stand in for the displays a Wayland desktop does not list to its clients.
+/// They belong to the main thread: a caller elsewhere waits for it.
+std::vector<CaptureDisplay> toolkitScreens() {
+    std::vector<CaptureDisplay> displays;
+    const auto list = [&displays] {
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            displays.push_back(CaptureDisplay{CaptureDisplay::idForName(screen->name().toStdString()),
+                                              screen->geometry(), screen->devicePixelRatio(),
+                                              screen->geometry().topLeft()});
+        }
+    };
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() == application->thread()) {
+        list();
+    } else {
+        QMetaObject::invokeMethod(application, list, Qt::BlockingQueuedConnection);
+    }
+    return displays;
+}
+
+/// The desktop's answer to "may Ferrowind share the screen", kept so that it asks only once.
+RestoreTokenStore preferencesRestoreTokens() {
+    struct Store {
+        std::mutex mutex;
+        SettingsPreferences preferences;
+    };
+    const QString key = QStringLiteral("screenCastRestoreToken");
+    auto store = std::make_shared<Store>();
+    return {[store, key] {
+                std::lock_guard lock(store->mutex);
+                return store->preferences.value(key).toString();
+            },
+            [store, key](const QString& token) {
+                std::lock_guard lock(store->mutex);
+                store->preferences.setValue(key, token);
+            }};
+}
+
+/// The screen-cast portal's version, or why there is none.
+Expected<uint32_t, QString> screenCastVersion(const QDBusConnection& bus) {
+    QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
+                                                          "org.freedesktop.DBus.Properties", "Get");
+    message.setArguments({QString(ScreenCastPortal::interface), QStringLiteral("version")});
+    // The desktop starts its portal service on this first call; a desktop that never answers is none.
+    constexpr int answerTimeout = 5000;
+    const QDBusMessage reply = bus.call(message, QDBus::Block, answerTimeout);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        return unexpected(reply.errorMessage());
+    }
+    return reply.arguments().first().value<QDBusVariant>().variant().toUInt();
+}
+
+Platform portalPlatform(const QProcessEnvironment& environment) {
+    const QString unavailable = QStringLiteral("Capture is unavailable in this Wayland session: ");
+    const QString address = environment.value("DBUS_SESSION_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        return unavailablePlatform("portal", unavailable + "there is no session bus to reach the desktop.");
+    }
+    QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("ferrowind-portal"));
+    if (!bus.isConnected()) {
+        return unavailablePlatform("portal", unavailable + "the session bus does not answer (" +
+                                                 bus.lastError().message() + ").");
+    }
+    const auto version = screenCastVersion(bus);
+    if (!version) {
+        return unavailablePlatform("portal", unavailable + "the desktop offers no screen sharing (" +
+                                                 ScreenCastPortal::interface + ": " + version.error() + ").");
+    }
+    qCInfo(lcApp) << "screen-cast portal version" << *version;
+    PortalScreenGrabber::Settings settings;
+    settings.portal.bus = bus;
+    settings.portal.restoreTokens = preferencesRestoreTokens();
+    settings.displays = toolkitScreens;
+    Platform platform = unavailablePlatform("portal", {});
+    platform.grabber = std::make_unique<PortalScreenGrabber>(std::move(settings));
+    return platform;
+}
+#else
+Platform portalPlatform(const QProcessEnvironment&) {
+    return unavailablePlatform("portal", "This build of Ferrowind has no Wayland backend.");
+}
+#endif
+
 Platform simPlatform() {
     auto clock = std::make_shared<SimDesktopClock>();
     SimDesktop& desktop = clock->desktop();
@@ -102,7 +199,7 @@ Platform loadChosenPlatform(const std::optional<PlatformKind>& kind, const QProc
     case PlatformKind::x11:
         return x11Platform(environment);
     case PlatformKind::portal:
-        return unavailablePlatform("portal", "Capturing in a Wayland session is not available yet.");
+        return portalPlatform(environment);
     case PlatformKind::sim:
         return simPlatform();
     case PlatformKind::none:

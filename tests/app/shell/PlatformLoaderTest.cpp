@@ -51,7 +51,12 @@ TEST(PlatformLoaderTest, WithoutABackendTheServicesExistAndSayWhy) {
     };
     const Case cases[] = {
         {"no display", environmentOf({}), "none", "neither X11 nor Wayland is running"},
-        {"Wayland", environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), "portal", "Wayland"},
+        {"Wayland without a session bus", environmentOf({{"WAYLAND_DISPLAY", "wayland-0"}}), "portal",
+         "Capture is unavailable in this Wayland session: there is no session bus"},
+        {"Wayland with a bus that is not there",
+         environmentOf({{"WAYLAND_DISPLAY", "wayland-0"},
+                        {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/ferrowind-bus"}}),
+         "portal", "the session bus does not answer"},
         {"an X display that is not there", environmentOf({{"DISPLAY", ":9999"}}), "x11",
          "Capture is unavailable. Can’t connect to the X display “:9999”. The X server does not answer"},
         {"an X display name that makes no sense", environmentOf({{"DISPLAY", "no display"}}), "x11",

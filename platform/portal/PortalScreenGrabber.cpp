@@ -1,0 +1,100 @@
+#include "PortalScreenGrabber.h"
+#include "PortalFrameStream.h"
+#include "PortalScreenCast.h"
+
+#include <capture/CaptureSession.h>
+
+#include <future>
+
+namespace Ferrowind {
+
+namespace {
+
+QImage imageOf(const CroppedFrame& frame, const StreamConfiguration& configuration) {
+    // Blue, green, red, alpha bytes are the toolkit's 32-bit pixels on a little-endian machine.
+    const QImage image =
+        QImage(frame.pixels.data(), static_cast<int>(frame.width), static_cast<int>(frame.height),
+               static_cast<int>(frame.width * 4), QImage::Format_RGB32)
+            .copy();
+    const QSize size(static_cast<int>(configuration.width), static_cast<int>(configuration.height));
+    if (size.isEmpty() || image.size() == size) {
+        return image;
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+} // namespace
+
+Expected<std::vector<CaptureDisplay>, CaptureError> PortalScreenGrabber::displays() {
+    return m_settings.displays();
+}
+
+Expected<QImage, CaptureError> PortalScreenGrabber::captureImage(const ContentFilter& filter,
+                                                                 const StreamConfiguration& configuration) {
+    const auto display = CaptureSession::findDisplay(displays(), filter.displayID);
+    if (!display) {
+        return unexpected(display.error());
+    }
+    return still(ScreenCastSource::monitor, *display, configuration.sourceRect, configuration);
+}
+
+Expected<QImage, CaptureError>
+PortalScreenGrabber::captureWindowImage(WindowID, const StreamConfiguration& configuration) {
+    return still(ScreenCastSource::window, CaptureDisplay{}, std::nullopt, configuration);
+}
+
+Expected<QImage, CaptureError> PortalScreenGrabber::still(ScreenCastSource source,
+                                                          const CaptureDisplay& display,
+                                                          const std::optional<QRectF>& area,
+                                                          const StreamConfiguration& configuration) {
+    auto frame = std::make_shared<std::promise<Expected<CroppedFrame, CaptureError>>>();
+    auto taken = std::make_shared<std::atomic<bool>>(false);
+    PipeWireStream::Settings stream;
+    stream.area = area;
+    PipeWireStream::Handlers handlers;
+    handlers.wantsFrame = [taken] { return !*taken; };
+    handlers.onFrame = [frame, taken](CroppedFrame picture) {
+        if (!taken->exchange(true)) {
+            frame->set_value(std::move(picture));
+        }
+    };
+    handlers.onStop = [frame, taken](const CaptureError& error) {
+        if (!taken->exchange(true)) {
+            frame->set_value(unexpected(error));
+        }
+    };
+    ScreenCastPortal::Settings portal = m_settings.portal;
+    portal.source = source;
+    PortalCancellation cancellation;
+    auto cast = PortalScreenCast::open(portal, display, stream, std::move(handlers), cancellation);
+    if (!cast) {
+        return unexpected(cast.error());
+    }
+    auto arrived = frame->get_future();
+    if (arrived.wait_for(m_settings.firstFrameTimeout) != std::future_status::ready) {
+        return unexpected(CaptureError::platform("The desktop shared the screen but sent no picture of it."));
+    }
+    auto picture = arrived.get();
+    if (!picture) {
+        return unexpected(picture.error());
+    }
+    return imageOf(*picture, configuration);
+}
+
+Expected<std::unique_ptr<FrameStream>, CaptureError>
+PortalScreenGrabber::makeStream(const ContentFilter& filter, const StreamConfiguration& configuration) {
+    const auto display = CaptureSession::findDisplay(displays(), filter.displayID);
+    if (!display) {
+        return unexpected(display.error());
+    }
+    PortalFrameStream::Settings settings;
+    settings.portal = m_settings.portal;
+    settings.portal.source = ScreenCastSource::monitor;
+    settings.display = *display;
+    settings.area = configuration.sourceRect.value_or(QRectF(QPointF(0, 0), QSizeF(display->frame.size())));
+    settings.interval = configuration.minimumFrameInterval;
+    settings.queueDepth = configuration.queueDepth > 0 ? configuration.queueDepth : settings.queueDepth;
+    return std::unique_ptr<FrameStream>(std::make_unique<PortalFrameStream>(std::move(settings)));
+}
+
+} // namespace Ferrowind

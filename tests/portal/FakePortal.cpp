@@ -1,0 +1,164 @@
+#include "FakePortal.h"
+
+#include <platform/portal/PortalTypes.h>
+
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
+
+#include <unistd.h>
+
+namespace Ferrowind::Testing {
+
+namespace {
+
+const QString portalPath = "/org/freedesktop/portal/desktop";
+
+QString senderPart(const QString& sender) {
+    QString part = sender.mid(1);
+    part.replace('.', '_');
+    return part;
+}
+
+} // namespace
+
+std::unique_ptr<FakePortal> FakePortal::start(QDBusConnection bus, Script script) {
+    registerPortalTypes();
+    std::unique_ptr<FakePortal> portal(new FakePortal(bus, std::move(script)));
+    if (!bus.registerVirtualObject(portalPath, portal.get(), QDBusConnection::SubPath) ||
+        !bus.registerService("org.freedesktop.portal.Desktop")) {
+        return nullptr;
+    }
+    portal->moveToThread(&portal->m_thread);
+    portal->m_thread.start();
+    return portal;
+}
+
+FakePortal::FakePortal(QDBusConnection bus, Script script)
+    : m_bus(std::move(bus)), m_script(std::move(script)) {}
+
+FakePortal::~FakePortal() {
+    m_bus.unregisterService("org.freedesktop.portal.Desktop");
+    m_bus.unregisterObject(portalPath, QDBusConnection::UnregisterTree);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void FakePortal::setScript(Script script) {
+    std::lock_guard lock(m_mutex);
+    m_script = std::move(script);
+}
+
+QVariantMap FakePortal::lastOptions(const QString& method) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_options.find(method);
+    return found != m_options.end() ? found->second : QVariantMap();
+}
+
+int FakePortal::calls(const QString& method) const {
+    std::lock_guard lock(m_mutex);
+    const auto found = m_calls.find(method);
+    return found != m_calls.end() ? found->second : 0;
+}
+
+int FakePortal::closedSessions() const {
+    std::lock_guard lock(m_mutex);
+    return m_closedSessions;
+}
+
+int FakePortal::closedRequests() const {
+    std::lock_guard lock(m_mutex);
+    return m_closedRequests;
+}
+
+QString FakePortal::introspect(const QString&) const {
+    return {};
+}
+
+bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
+    std::unique_lock lock(m_mutex);
+    const QString interface = message.interface();
+    const QString method = message.member();
+    ++m_calls[method];
+    if (interface == "org.freedesktop.portal.Session" && method == "Close") {
+        ++m_closedSessions;
+        connection.send(message.createReply());
+        return true;
+    }
+    if (interface == "org.freedesktop.portal.Request" && method == "Close") {
+        ++m_closedRequests;
+        connection.send(message.createReply());
+        return true;
+    }
+    const bool screenCast = interface == "org.freedesktop.portal.ScreenCast";
+    if (interface == "org.freedesktop.DBus.Properties" && method == "Get") {
+        if (!m_script.hasScreenCast) {
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
+        } else {
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint32_t{1 | 2}))));
+        }
+        return true;
+    }
+    if (!screenCast || !m_script.hasScreenCast) {
+        connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
+        return true;
+    }
+    const QVariantList arguments = message.arguments();
+    const QVariantMap options = qdbus_cast<QVariantMap>(arguments.last());
+    m_options[method] = options;
+
+    if (method == "OpenPipeWireRemote") {
+        const int fd = m_script.openPipeWire ? m_script.openPipeWire() : -1;
+        if (fd < 0) {
+            connection.send(message.createErrorReply("org.freedesktop.portal.Error.Failed", "no PipeWire"));
+            return true;
+        }
+        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fd))));
+        close(fd); // the message holds its own copy
+        return true;
+    }
+    const QString requestPath = portalPath + "/request/" + senderPart(message.service()) + "/" +
+                                options.value("handle_token").toString();
+    QVariantMap results;
+    if (method == "CreateSession") {
+        results.insert("session_handle", portalPath + "/session/" + senderPart(message.service()) + "/" +
+                                             options.value("session_handle_token").toString());
+    } else if (method == "Start") {
+        QVariantMap properties{{"source_type", uint32_t{1}}};
+        if (m_script.position) {
+            properties.insert("position", QVariant::fromValue(
+                                              PortalIntPair{m_script.position->x(), m_script.position->y()}));
+        }
+        if (m_script.size) {
+            properties.insert(
+                "size", QVariant::fromValue(PortalIntPair{m_script.size->width(), m_script.size->height()}));
+        }
+        results.insert("streams", QVariant::fromValue(QList<PortalStreamEntry>{{m_script.node, properties}}));
+        if (!m_script.restoreToken.isEmpty()) {
+            results.insert("restore_token", m_script.restoreToken);
+        }
+    } else if (method != "SelectSources") {
+        connection.send(message.createErrorReply(QDBusError::UnknownMethod, "no such method"));
+        return true;
+    }
+    if (m_script.unanswered.contains(method)) {
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath))));
+        return true;
+    }
+    const uint32_t code = m_script.responses.count(method) ? m_script.responses.at(method) : 0;
+    QDBusMessage response =
+        QDBusMessage::createSignal(requestPath, "org.freedesktop.portal.Request", "Response");
+    response << code << (code == 0 ? results : QVariantMap());
+    const QDBusMessage reply = message.createReply(QVariant::fromValue(QDBusObjectPath(requestPath)));
+    if (m_script.answersBeforeReply) {
+        connection.send(response);
+        connection.send(reply);
+    } else {
+        connection.send(reply);
+        connection.send(response);
+    }
+    return true;
+}
+
+} // namespace Ferrowind::Testing

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QThread>
+#include <QVariantMap>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace Ferrowind::Testing {
+
+/// The desktop's portal service on a private bus, scripted by the test: the ScreenCast portal's requests
+/// answered with a grant, a cancel (1) or a refusal (2), or left unanswered, and what it was asked recorded.
+class FakePortal final : public QDBusVirtualObject {
+    Q_OBJECT
+public:
+    struct Script {
+        /// The response each request method gives (CreateSession, SelectSources, Start); 0 when not listed.
+        std::map<QString, uint32_t> responses;
+        /// Request methods that never answer, as a dialog the user leaves open.
+        QStringList unanswered;
+        bool hasScreenCast = true;
+        /// Sends the answer before the method's reply, as a fast desktop may.
+        bool answersBeforeReply = false;
+        uint32_t node = 0;
+        std::optional<QPoint> position;
+        std::optional<QSize> size;
+        QString restoreToken = "restore-1";
+        /// A new connection to the PipeWire daemon for each OpenPipeWireRemote.
+        std::function<int()> openPipeWire;
+    };
+
+    /// Serves on `bus` (a connection of its own) under the portal's name, on a thread of its own.
+    static std::unique_ptr<FakePortal> start(QDBusConnection bus, Script script);
+    ~FakePortal() override;
+
+    void setScript(Script script);
+    /// The options of the last call of `method`.
+    QVariantMap lastOptions(const QString& method) const;
+    int calls(const QString& method) const;
+    int closedSessions() const;
+    int closedRequests() const;
+
+    QString introspect(const QString& path) const override;
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+
+private:
+    FakePortal(QDBusConnection bus, Script script);
+
+    QDBusConnection m_bus;
+    QThread m_thread;
+    mutable std::mutex m_mutex;
+    Script m_script;
+    std::map<QString, QVariantMap> m_options;
+    std::map<QString, int> m_calls;
+    int m_closedSessions = 0;
+    int m_closedRequests = 0;
+};
+
+} // namespace Ferrowind::Testing
