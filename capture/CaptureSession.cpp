@@ -1,4 +1,5 @@
 #include "CaptureSession.h"
+#include "WholePixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,10 +96,12 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
     // Display-local pixels, origin top-left; only whole pixels inside the area are captured.
     const double x = (visible.x() - screenFrame.x()) * scale;
     const double y = (visible.y() - screenFrame.y()) * scale;
-    const double left = std::ceil(x);
-    const double top = std::ceil(y);
-    const auto width = static_cast<int64_t>(std::floor(x + visible.width() * scale) - left);
-    const auto height = static_cast<int64_t>(std::floor(y + visible.height() * scale) - top);
+    const WholePixels columns = WholePixels::between(x, x + visible.width() * scale);
+    const WholePixels rows = WholePixels::between(y, y + visible.height() * scale);
+    const auto left = static_cast<double>(columns.first);
+    const auto top = static_cast<double>(rows.first);
+    const int64_t width = columns.count();
+    const int64_t height = rows.count();
 
     auto configured = configuration(width, height, targetWindow.has_value());
     if (!configured) {

@@ -2,6 +2,8 @@
 
 #include "CaptureShelfPlacement.h"
 
+#include <capture/WholePixels.h>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -137,7 +139,7 @@ QRectF AreaSelection::resized(const Resize& resize, const QPointF& d) const {
 QSize AreaSelection::pixelSize(const QRectF& rect, const QRectF& bounds, double scale) {
     const QRectF local = rect.translated(-bounds.topLeft());
     const auto whole = [scale](double from, double to) {
-        return static_cast<int>(std::floor(scale * to) - std::ceil(scale * from));
+        return static_cast<int>(WholePixels::between(scale * from, scale * to).count());
     };
     return QSize(whole(local.left(), local.right()), whole(local.top(), local.bottom()));
 }

@@ -424,8 +424,9 @@ private:
                      const QUuid& id);
     /// Takes one image through `taking` in the background and shows it; a failure shows `failureMessage`
     /// unless the error has a text of its own. A given saved area becomes the last area on success.
-    void captureStill(const QUuid& id, std::optional<SavedArea> area, const QString& failureMessage,
-                      std::function<Expected<QImage, CaptureError>()> taking);
+    /// `pixelScale` is the display's, in device pixels per logical unit.
+    void captureStill(const QUuid& id, std::optional<SavedArea> area, double pixelScale,
+                      const QString& failureMessage, std::function<Expected<QImage, CaptureError>()> taking);
     void showWindowChoice(const QUuid& id, const std::vector<WindowInfo>& windows,
                           std::optional<WindowID> chosen);
     /// Keeps the area as the last one and stores it as a preference.
@@ -433,7 +434,9 @@ private:
     std::vector<CaptureDisplay> currentDisplays();
 
     // Preview: CaptureModelPreview.cpp.
-    void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction);
+    /// `pixelScale`: the device pixels per logical unit of the display it was taken on.
+    void showCapture(CapturedScreenshot screenshot, const QImage& firstImage, ScrollDirection direction,
+                     double pixelScale);
 
     // Edits: CaptureModelEdits.cpp.
     /// Starts the editing of a newly shown capture: no edits and no history.
@@ -629,6 +632,9 @@ private:
     std::optional<CapturedScreenshot> m_capturedScreenshot;
     QUuid m_recoveryID = QUuid::createUuid();
     ScrollDirection m_captureDirection = ScrollDirection::down;
+    /// The display scale the capture was taken at (1 when unknown, as after a restore): text on a scaled
+    /// display is drawn with more pixels, which text recognition reads without enlarging.
+    double m_captureScale = 1;
     /// The shown part's source image (null while none is shown); its edits are those of `m_partEdits`.
     QImage m_shownOriginal;
     PartEdits m_partEdits;

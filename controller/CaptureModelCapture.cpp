@@ -329,6 +329,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
         return;
     }
     const ScrollDirection direction = m_scrollDirection;
+    const double scale = m_rollingSelection ? m_rollingSelection->screen.scale : 1;
     stopAutoScroll();
     std::unique_ptr<CaptureSession> session = std::move(m_capture);
     m_captureID.reset();
@@ -339,7 +340,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
     session->stop();
     auto snapshot = std::make_shared<std::future<std::optional<CapturedScreenshot>>>(session->snapshot());
     m_finishingSession = std::move(session);
-    inBackground([this, snapshot, direction, interruption]() -> std::function<void()> {
+    inBackground([this, snapshot, direction, scale, interruption]() -> std::function<void()> {
         std::optional<CapturedScreenshot> screenshot = snapshot->get();
         if (!screenshot || screenshot->parts.empty()) {
             return [this, interruption] {
@@ -350,7 +351,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
             };
         }
         FirstReadablePart first = firstReadablePart(*screenshot);
-        return [this, screenshot = std::move(*screenshot), first = std::move(first), direction,
+        return [this, screenshot = std::move(*screenshot), first = std::move(first), direction, scale,
                 interruption] {
             m_finishingSession.reset();
             if (!first.image) {
@@ -362,7 +363,7 @@ void CaptureModel::completeCapture(const std::optional<QString>& interruption) {
                 setAlert(interruption ? QStringLiteral("Capture was interrupted. ") + *interruption : lost);
                 return;
             }
-            showCapture(screenshot, *first.image, direction);
+            showCapture(screenshot, *first.image, direction, scale);
             if (interruption) {
                 setAlert(QStringLiteral("Capture was interrupted. The preview shows what was captured. ") +
                          *interruption);

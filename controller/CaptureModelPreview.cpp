@@ -6,7 +6,7 @@
 namespace Ferrowind {
 
 void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firstImage,
-                               ScrollDirection direction) {
+                               ScrollDirection direction, double pixelScale) {
     const bool multipleParts = screenshot.parts.size() > 1;
     qCInfo(lcController) << "showing a capture of" << screenshot.parts.size() << "part(s); the first is"
                          << firstImage.width() << "×" << firstImage.height() << "px";
@@ -15,6 +15,7 @@ void CaptureModel::showCapture(CapturedScreenshot screenshot, const QImage& firs
     m_partThumbnails.clear();
     m_redactionPreview.reset();
     m_captureDirection = direction;
+    m_captureScale = pixelScale > 0 ? pixelScale : 1;
     startEditing(firstImage);
     m_partText.clear();
     m_partCorrections.clear();

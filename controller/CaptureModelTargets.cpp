@@ -62,7 +62,7 @@ void CaptureModel::captureArea(const QRectF& rect, const CaptureDisplay& display
     setStatus(QStringLiteral("Starting capture…"));
     if (mode == AreaCaptureMode::still) {
         m_services.overlay.close();
-        captureStill(id, std::move(savedArea),
+        captureStill(id, std::move(savedArea), display.scale,
                      QStringLiteral("Couldn’t capture the area. Select a new area and try again."),
                      [services = m_services.capture, rect, displayID = display.displayID] {
                          return CaptureSession::screenshot(services, rect, displayID);
@@ -88,7 +88,7 @@ void CaptureModel::captureDisplay() {
         return;
     }
     captureStill(
-        *id, std::nullopt,
+        *id, std::nullopt, display->scale,
         QStringLiteral("Couldn’t capture the display. Try again or capture a smaller area."),
         [services = m_services.capture, frame = QRectF(display->frame), displayID = display->displayID] {
             return CaptureSession::screenshot(services, frame, displayID);
@@ -131,7 +131,14 @@ void CaptureModel::showWindowChoice(const QUuid& id, const std::vector<WindowInf
     }
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Capturing window…"));
-    captureStill(id, std::nullopt, QStringLiteral("Couldn’t capture the window. Keep it open and try again."),
+    // Window bounds are in pixels; the window is read at the scale of the display showing its middle.
+    const auto window = std::find_if(windows.begin(), windows.end(),
+                                     [&chosen](const WindowInfo& w) { return w.windowID == *chosen; });
+    const std::vector<CaptureDisplay> displays = currentDisplays();
+    const CaptureDisplay* display = displayAt(displays, window->bounds.center());
+    const double scale = display != nullptr ? display->scale : 1;
+    captureStill(id, std::nullopt, scale,
+                 QStringLiteral("Couldn’t capture the window. Keep it open and try again."),
                  [services = m_services.capture, window = *chosen] {
                      return CaptureSession::screenshot(services, window);
                  });
@@ -157,13 +164,14 @@ void CaptureModel::repeatLastArea() {
     captureArea(region->rect, region->display, area.mode, *id);
 }
 
-void CaptureModel::captureStill(const QUuid& id, std::optional<SavedArea> area, const QString& failureMessage,
+void CaptureModel::captureStill(const QUuid& id, std::optional<SavedArea> area, double pixelScale,
+                                const QString& failureMessage,
                                 std::function<Expected<QImage, CaptureError>()> taking) {
-    m_stillCapture =
-        m_services.scheduler.schedule(stillCaptureDelay, [this, id, area, failureMessage, taking] {
-            inBackground([this, id, area, failureMessage, taking]() -> std::function<void()> {
+    m_stillCapture = m_services.scheduler.schedule(
+        stillCaptureDelay, [this, id, area, pixelScale, failureMessage, taking] {
+            inBackground([this, id, area, pixelScale, failureMessage, taking]() -> std::function<void()> {
                 Expected<QImage, CaptureError> image = taking();
-                return [this, id, area, failureMessage, image = std::move(image)] {
+                return [this, id, area, pixelScale, failureMessage, image = std::move(image)] {
                     if (!isCurrent(id)) {
                         return;
                     }
@@ -175,7 +183,7 @@ void CaptureModel::captureStill(const QUuid& id, std::optional<SavedArea> area, 
                         rememberArea(*area);
                     }
                     showCapture(CapturedScreenshot{{CapturedPart{CapturedPart::Image{*image}}}}, *image,
-                                ScrollDirection::down);
+                                ScrollDirection::down, pixelScale);
                 };
             });
         });

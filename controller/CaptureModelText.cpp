@@ -117,7 +117,10 @@ void CaptureModel::startTextRecognition(int part, const QImage& image) {
                                                                           : TextLines{});
     const std::stop_source recognition;
     m_textRecognition = recognition;
-    inBackground([this, ocr, document = ScreenshotDocument{m_shownOriginal, edits}, image,
+    // The recognizer reads the display scale from the image's device pixel ratio.
+    QImage shown = image;
+    shown.setDevicePixelRatio(m_captureScale);
+    inBackground([this, ocr, document = ScreenshotDocument{m_shownOriginal, edits}, image = shown,
                   languages = m_ocrLanguages, recognition, part, &recognizer = m_services.text.recognizer,
                   &identifier = m_services.text.languageIdentifier]() -> std::function<void()> {
         const TextRecognitionContext context{recognizer, identifier, recognition.get_token()};

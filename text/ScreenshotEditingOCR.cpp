@@ -141,6 +141,9 @@ ScreenshotText::LinesResult ScreenshotEditingOCR::lines(const ScreenshotDocument
             return unexpected(TextRecognitionFailure::capture(CaptureFailure::exportFailed()));
         }
         image = std::move(*rendering);
+        // The display scale the capture was taken at, which the recognizer reads.
+        image->setDevicePixelRatio(rendered ? rendered->devicePixelRatio()
+                                            : document.original.devicePixelRatio());
     }
     const ScreenshotText::LinesResult recognised = ScreenshotText::lines(*image, languages, context);
     if (!recognised) {

@@ -15,9 +15,15 @@ namespace Ferrowind {
 
 namespace {
 
-/// The Qt screen showing a display: the one with the same frame, else the one holding its centre.
+/// The Qt screen showing a display: the one of the same name, else the one with the same frame, else the
+/// one holding its centre.
 QScreen* screenOf(const CaptureDisplay& display) {
     const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+        if (CaptureDisplay::idForName(screen->name().toStdString()) == display.displayID) {
+            return screen;
+        }
+    }
     for (QScreen* screen : screens) {
         if (screen->geometry() == display.frame) {
             return screen;

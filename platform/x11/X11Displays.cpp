@@ -2,9 +2,11 @@
 #include "X11Connection.h"
 #include "X11Properties.h"
 #include "X11Reply.h"
+#include "X11ToolkitScale.h"
 
 #include <xcb/randr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -40,13 +42,42 @@ std::string atomName(X11Connection& connection, xcb_atom_t atom) {
                        static_cast<size_t>(xcb_get_atom_name_name_length(reply.get())));
 }
 
-CaptureDisplay displayOf(const std::string& name, const QRect& native, double scale) {
-    // Logical coordinates as the toolkit gives them: the native position and size over the scale.
-    const QRect frame(static_cast<int>(std::lround(native.x() / scale)),
-                      static_cast<int>(std::lround(native.y() / scale)),
-                      static_cast<int>(std::lround(native.width() / scale)),
-                      static_cast<int>(std::lround(native.height() / scale)));
-    return CaptureDisplay{CaptureDisplay::idForName(name), frame, scale, native.topLeft()};
+struct Monitor {
+    std::string name;
+    QRect native;
+    bool primary = false;
+};
+
+/// A monitor as the toolkit shows it: its top-left corner stays where it is in root pixels and only its
+/// size is scaled, so monitors side by side keep their positions (and gaps open between them) in logical
+/// coordinates, whatever their scales.
+CaptureDisplay displayOf(const Monitor& monitor, double scale) {
+    const QRect frame(monitor.native.topLeft(),
+                      QSize(static_cast<int>(std::lround(monitor.native.width() / scale)),
+                            static_cast<int>(std::lround(monitor.native.height() / scale))));
+    return CaptureDisplay{CaptureDisplay::idForName(monitor.name), frame, scale, monitor.native.topLeft()};
+}
+
+/// The RandR monitors, the primary first as the toolkit lists its screens.
+std::vector<Monitor> randrMonitors(X11Connection& connection) {
+    std::vector<Monitor> found;
+    if (!connection.hasExtension(xcb_randr_id)) {
+        return found;
+    }
+    const X11Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
+        connection.get(), xcb_randr_get_monitors(connection.get(), connection.root(), 1), nullptr));
+    if (!monitors) {
+        return found;
+    }
+    for (auto monitor = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitor.rem > 0;
+         xcb_randr_monitor_info_next(&monitor)) {
+        const QRect native(monitor.data->x, monitor.data->y, monitor.data->width, monitor.data->height);
+        if (!native.isEmpty()) {
+            found.push_back({atomName(connection, monitor.data->name), native, monitor.data->primary != 0});
+        }
+    }
+    std::stable_partition(found.begin(), found.end(), [](const Monitor& m) { return m.primary; });
+    return found;
 }
 
 } // namespace
@@ -55,26 +86,17 @@ Expected<std::vector<CaptureDisplay>, CaptureError> x11Displays(X11Connection& c
     if (!connection.isUsable()) {
         return unexpected(CaptureError::platform("The connection to the X display was closed."));
     }
-    const double scale = desktopScale(connection);
-    std::vector<CaptureDisplay> displays;
-    if (connection.hasExtension(xcb_randr_id)) {
-        const X11Reply<xcb_randr_get_monitors_reply_t> monitors(xcb_randr_get_monitors_reply(
-            connection.get(), xcb_randr_get_monitors(connection.get(), connection.root(), 1), nullptr));
-        if (monitors) {
-            for (auto monitor = xcb_randr_get_monitors_monitors_iterator(monitors.get()); monitor.rem > 0;
-                 xcb_randr_monitor_info_next(&monitor)) {
-                const QRect native(monitor.data->x, monitor.data->y, monitor.data->width,
-                                   monitor.data->height);
-                if (!native.isEmpty()) {
-                    displays.push_back(displayOf(atomName(connection, monitor.data->name), native, scale));
-                }
-            }
-        }
-    }
-    if (displays.empty()) {
+    const double desktop = desktopScale(connection);
+    const X11ScaleSettings settings = X11ScaleSettings::fromEnvironment();
+    std::vector<Monitor> monitors = randrMonitors(connection);
+    if (monitors.empty()) {
         const xcb_screen_t& screen = connection.screen();
-        displays.push_back(
-            displayOf("screen", QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels), scale));
+        monitors.push_back({"screen", QRect(0, 0, screen.width_in_pixels, screen.height_in_pixels), true});
+    }
+    std::vector<CaptureDisplay> displays;
+    for (size_t index = 0; index < monitors.size(); ++index) {
+        const Monitor& monitor = monitors[index];
+        displays.push_back(displayOf(monitor, x11ToolkitScale(settings, desktop, monitor.name, index)));
     }
     return displays;
 }

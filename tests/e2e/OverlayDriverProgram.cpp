@@ -1,14 +1,19 @@
 // ferrowind-overlay-driver: the capture controller with the real overlay, shelf and window picker on the
 // session's display, for tests that play the user with synthetic input. It starts one capture command and
 // reports on standard output, one line each:
-//   platform <name> <capture|nocapture>    at start: whether the backend can list and capture displays:
-//   whether the backend can list and capture displays phase <name>                           on every phase
-//   change shelf <x> <y> <w> <h>                  once the controls shelf shows (root pixels) finish <x> <y>
-//   the centre of the shelf's finish button alert <text> preview <w> <h>                        once the
-//   preview image was written to --output; then it quits idle                                   when the
-//   capture ended without an image; then it quits
+//   platform <name> <capture|nocapture>      at start: whether the backend can list and capture displays
+//   screen <name> <x> <y> <w> <h> <scale>    at start, each screen as the toolkit has it (logical)
+//   display <name> <x> <y> <w> <h> <scale>   at start, each display the backend captures, named after the
+//                                            toolkit's screen of the same identifier ("?" for none)
+//   phase <name>                             on every phase change
+//   shelf <x> <y> <w> <h>                    once the controls shelf shows (root pixels)
+//   finish <x> <y>                           the centre of the shelf's finish button (root pixels)
+//   alert <text>
+//   preview <w> <h>                          once the preview image was written to --output; then it quits
+//   idle                                     when the capture ended without an image; then it quits
+// The command "screens" only reports the screens and displays, then quits.
 // Usage: ferrowind-overlay-driver --preferences FILE --output PNG
-//                                 --command still|scrolling|repeat|display|window
+//                                 --command still|scrolling|repeat|display|window|screens
 #include <app/capture/QtCaptureOverlay.h>
 #include <app/capture/QtCaptureWindowChooser.h>
 #include <app/shell/PlatformLoader.h>
@@ -19,6 +24,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -40,18 +46,54 @@ QString rectText(const QRect& rect) {
     return QStringLiteral("%1 %2 %3 %4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
 }
 
-/// Reports the shelf once it shows, with its finish button.
+QString scaleText(double scale) {
+    return QString::number(scale, 'g', 6);
+}
+
+/// The toolkit's screens and the backend's displays, for comparing the two.
+void reportScreens(const Platform& platform) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    for (QScreen* screen : screens) {
+        report(QStringLiteral("screen %1 %2 %3")
+                   .arg(screen->name(), rectText(screen->geometry()), scaleText(screen->devicePixelRatio())));
+    }
+    const auto displays = platform.grabber->displays();
+    for (const CaptureDisplay& display : displays ? *displays : std::vector<CaptureDisplay>{}) {
+        QString name = QStringLiteral("?");
+        for (QScreen* screen : screens) {
+            if (CaptureDisplay::idForName(screen->name().toStdString()) == display.displayID) {
+                name = screen->name();
+            }
+        }
+        report(
+            QStringLiteral("display %1 %2 %3").arg(name, rectText(display.frame), scaleText(display.scale)));
+    }
+}
+
+/// A point of the toolkit's logical coordinates in root pixels: on X11 a screen's top-left corner keeps its
+/// root position and only distances within it are scaled.
+QPointF rootPoint(QPointF logical, const QWidget& on) {
+    const QScreen* screen = on.screen();
+    const QPointF origin = screen->geometry().topLeft();
+    return origin + (logical - origin) * screen->devicePixelRatio();
+}
+
+/// Reports the shelf once it shows, with its finish button, in root pixels.
 void reportShelf(QtCaptureOverlay& overlay) {
     CaptureControls* controls = overlay.controls();
     if (controls == nullptr || !controls->isVisible()) {
         QTimer::singleShot(50, [&overlay] { reportShelf(overlay); });
         return;
     }
-    report(QStringLiteral("shelf ") + rectText(controls->geometry()));
+    const QRectF frame(
+        rootPoint(controls->geometry().topLeft(), *controls),
+        rootPoint(QPointF(controls->geometry().topLeft()) + QPointF(controls->width(), controls->height()),
+                  *controls));
+    report(QStringLiteral("shelf ") + rectText(frame.toRect()));
     for (QToolButton* button : controls->findChildren<QToolButton*>()) {
         if (button->toolTip() == QLatin1String("Finish capture and open the preview.")) {
-            const QPoint centre = button->mapToGlobal(button->rect().center());
-            report(QStringLiteral("finish %1 %2").arg(centre.x()).arg(centre.y()));
+            const QPointF centre = rootPoint(button->mapToGlobal(QRectF(button->rect()).center()), *controls);
+            report(QStringLiteral("finish %1 %2").arg(qRound(centre.x())).arg(qRound(centre.y())));
         }
     }
 }
@@ -98,6 +140,13 @@ int main(int argc, char** argv) {
     Platform platform = loadPlatform();
     const bool canCapture = platform.canCapture() && platform.grabber->displays().hasValue();
     report(QStringLiteral("platform %1 %2").arg(platform.name, canCapture ? "capture" : "nocapture"));
+    if (canCapture) {
+        reportScreens(platform);
+    }
+    if (parser.value(commandOption) == QLatin1String("screens")) {
+        report(QStringLiteral("idle"));
+        return 0;
+    }
 
     SettingsPreferences preferences(parser.value(preferencesOption));
     QtScheduler scheduler;

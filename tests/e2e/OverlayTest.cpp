@@ -1,3 +1,4 @@
+#include "OverlayDriver.h"
 #include "TestPageWindow.h"
 #include "WaitUntil.h"
 #include "XServerSession.h"
@@ -16,76 +17,6 @@ namespace Ferrowind::Testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr auto lineTimeout = 10s;
-
-/// Runs a tool on the session's display and waits until it is done.
-void runTool(XServerSession& session, const std::vector<std::string>& command) {
-    auto tool = session.launch(command);
-    ASSERT_TRUE(tool) << tool.error();
-    ASSERT_TRUE(waitUntil([&] { return !(*tool)->isRunning(); }, 10s)) << command.front() << " did not end";
-}
-
-/// Presses at `from`, drags through the middle to `to` and releases there.
-void dragArea(XServerSession& session, QPoint from, QPoint to) {
-    const QPoint middle = (from + to) / 2;
-    runTool(session, {"xdotool", "mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown",
-                      "1", "mousemove", std::to_string(middle.x()), std::to_string(middle.y()), "mousemove",
-                      std::to_string(to.x()), std::to_string(to.y()), "mouseup", "1"});
-}
-
-/// ferrowind-overlay-driver running one capture command on the session's display.
-class OverlayDriver {
-public:
-    OverlayDriver(XServerSession& session, const QTemporaryDir& folder, const std::string& command)
-        : m_output(folder.filePath("preview.png").toStdString()) {
-        ChildProcess::Options options;
-        options.readsOutput = true;
-        options.environment = {"QT_QPA_PLATFORM=xcb", "FERROWIND_PLATFORM=x11",
-                               "LSAN_OPTIONS=suppressions=" FERROWIND_QT_XCB_LEAKS};
-        auto driver = session.launch({FERROWIND_OVERLAY_DRIVER_PATH, "--preferences",
-                                      folder.filePath("Ferrowind.ini").toStdString(), "--output", m_output,
-                                      "--command", command},
-                                     options);
-        if (driver) {
-            m_process = *driver;
-        }
-    }
-
-    bool started() const { return m_process != nullptr; }
-    /// The rest of the next report that starts with `kind`; absent when none came in time.
-    std::optional<std::string> expect(const std::string& kind) {
-        while (const auto line = m_process->readLine(lineTimeout)) {
-            m_lines += *line + "\n";
-            if (line->rfind(kind + " ", 0) == 0 || *line == kind) {
-                return line->size() > kind.size() ? line->substr(kind.size() + 1) : std::string();
-            }
-        }
-        return std::nullopt;
-    }
-    /// Everything reported so far.
-    const std::string& lines() const { return m_lines; }
-    QImage preview() const { return QImage(QString::fromStdString(m_output)); }
-
-private:
-    ChildProcess* m_process = nullptr;
-    std::string m_output;
-    std::string m_lines;
-};
-
-/// Columns and rows of the page, as an image.
-QImage pageArea(const PixelFrame& page, const QRect& rect) {
-    QImage image(rect.size(), QImage::Format_RGBA8888);
-    for (int y = 0; y < rect.height(); ++y) {
-        std::memcpy(image.scanLine(y), page.bytes.data() + ((rect.y() + y) * page.width + rect.x()) * 4,
-                    static_cast<size_t>(rect.width()) * 4);
-    }
-    return image;
-}
-
-QImage rgba(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
 
 /// A test page on a private X server, and the driver's files.
 class OverlayTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include "TestPageWindow.h"
 
+#include "WaitUntil.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -20,6 +22,9 @@ Expected<TestPageWindow, std::string> TestPageWindow::launch(XServerSession& ses
     command.insert(command.end(), arguments.begin(), arguments.end());
     ChildProcess::Options processOptions;
     processOptions.readsOutput = true;
+    // The page is known in pixels: it shows one page pixel per screen pixel at any desktop scale.
+    processOptions.environment = {"QT_ENABLE_HIGHDPI_SCALING=0", "QT_SCALE_FACTOR=1",
+                                  "QT_SCREEN_SCALE_FACTORS="};
     auto process = session.launch(command, processOptions);
     if (!process) {
         return unexpected(process.error());
@@ -50,6 +55,23 @@ QRect TestPageWindow::windowOnScreen() const {
     std::free(geometry);
     std::free(origin);
     return result;
+}
+
+Expected<void, std::string> TestPageWindow::moveTo(QPoint position) {
+    // Moved by the difference: the window manager moves its frame, and the client window with it.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QPoint offset = position - windowOnScreen().topLeft();
+        auto mover = m_session->launch({"xdotool", "windowmove", "--relative", std::to_string(m_windowID),
+                                        std::to_string(offset.x()), std::to_string(offset.y())});
+        if (!mover) {
+            return unexpected(mover.error());
+        }
+        if (waitUntil([&] { return !(*mover)->isRunning() && windowOnScreen().topLeft() == position; },
+                      std::chrono::seconds(5))) {
+            return {};
+        }
+    }
+    return unexpected(std::string("The test page did not move to its place."));
 }
 
 QRect TestPageWindow::viewportOnScreen() const {

@@ -1,9 +1,15 @@
 #include "XServerSession.h"
 #include "WaitUntil.h"
 
+#include <xcb/randr.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <sys/uio.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace Ferrowind::Testing {
 
@@ -110,6 +116,102 @@ PixelFrame XServerSession::grab(const QRect& rect) const {
     }
     std::free(image);
     return frame;
+}
+
+uint32_t XServerSession::atom(const std::string& name) const {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.data()),
+        nullptr);
+    const uint32_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    std::free(reply);
+    return atom;
+}
+
+void XServerSession::sync() const {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+Expected<void, std::string> XServerSession::setMonitor(const Monitor& monitor, bool takesOutput) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_randr_get_screen_resources_current_reply_t* resources = xcb_randr_get_screen_resources_current_reply(
+        m_connection, xcb_randr_get_screen_resources_current(m_connection, root), nullptr);
+    if (resources == nullptr || xcb_randr_get_screen_resources_current_outputs_length(resources) < 1) {
+        std::free(resources);
+        return unexpected(std::string("The X server has no RandR output."));
+    }
+    const xcb_randr_output_t output = xcb_randr_get_screen_resources_current_outputs(resources)[0];
+    std::free(resources);
+    xcb_randr_monitor_info_t info{};
+    info.name = atom(monitor.name);
+    info.nOutput = takesOutput ? 1 : 0;
+    info.x = static_cast<int16_t>(monitor.geometry.x());
+    info.y = static_cast<int16_t>(monitor.geometry.y());
+    info.width = static_cast<uint16_t>(monitor.geometry.width());
+    info.height = static_cast<uint16_t>(monitor.geometry.height());
+    // About 96 dots per inch, so that a toolkit reading physical sizes sees no scale of its own.
+    info.width_in_millimeters = static_cast<uint32_t>(monitor.geometry.width() * 254 / 960);
+    info.height_in_millimeters = static_cast<uint32_t>(monitor.geometry.height() * 254 / 960);
+    // Sent by hand: libxcb 1.15's own RRSetMonitor request breaks the connection ("request length
+    // exceeded").
+    uint8_t request[36] = {};
+    request[0] = xcb_get_extension_data(m_connection, &xcb_randr_id)->major_opcode;
+    request[1] = XCB_RANDR_SET_MONITOR;
+    const uint16_t words = takesOutput ? 9 : 8;
+    std::memcpy(request + 2, &words, 2);
+    std::memcpy(request + 4, &root, 4);
+    std::memcpy(request + 8, &info, sizeof info);
+    std::memcpy(request + 8 + sizeof info, &output, 4);
+    iovec parts[3]{};
+    parts[2].iov_base = request;
+    parts[2].iov_len = words * 4U;
+    xcb_protocol_request_t protocol{1, &xcb_randr_id, XCB_RANDR_SET_MONITOR, 1};
+    const xcb_void_cookie_t cookie{
+        xcb_send_request(m_connection, XCB_REQUEST_CHECKED | XCB_REQUEST_RAW, &parts[2], &protocol)};
+    xcb_generic_error_t* error = xcb_request_check(m_connection, cookie);
+    if (error != nullptr || xcb_connection_has_error(m_connection) != 0) {
+        std::free(error);
+        return unexpected("Can’t set the monitor " + monitor.name + ".");
+    }
+    return {};
+}
+
+Expected<void, std::string> XServerSession::setMonitors(const std::vector<Monitor>& monitors) {
+    if (xcb_get_extension_data(m_connection, &xcb_randr_id)->present == 0) {
+        return unexpected(std::string("The X server has no RandR."));
+    }
+    free(xcb_randr_query_version_reply(m_connection, xcb_randr_query_version(m_connection, 1, 5), nullptr));
+    for (const std::string& name : m_monitors) {
+        if (auto removed = removeMonitor(name); !removed) {
+            return removed;
+        }
+    }
+    for (size_t index = 0; index < monitors.size(); ++index) {
+        if (auto set = setMonitor(monitors[index], index == 0); !set) {
+            return set;
+        }
+        m_monitors.push_back(monitors[index].name);
+    }
+    return {};
+}
+
+Expected<void, std::string> XServerSession::removeMonitor(const std::string& name) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_generic_error_t* error =
+        xcb_request_check(m_connection, xcb_randr_delete_monitor_checked(m_connection, root, atom(name)));
+    std::free(error);
+    if (error != nullptr) {
+        return unexpected("Can’t remove the monitor " + name + ".");
+    }
+    m_monitors.erase(std::remove(m_monitors.begin(), m_monitors.end(), name), m_monitors.end());
+    return {};
+}
+
+void XServerSession::setFontDpi(int dpi) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const std::string resources = "Xft.dpi:\t" + std::to_string(dpi) + "\n";
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING,
+                        8, static_cast<uint32_t>(resources.size()), resources.data());
+    sync();
 }
 
 Expected<void, std::string> XServerSession::startWindowManager() {

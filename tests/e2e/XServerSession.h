@@ -39,6 +39,20 @@ public:
     /// rectangle is not on the screen.
     PixelFrame grab(const QRect& rect) const;
 
+    /// A monitor of the screen (RandR), named as the toolkit names its screen, in root pixels.
+    struct Monitor {
+        std::string name;
+        QRect geometry;
+    };
+    /// Splits the screen into these monitors, replacing those set before; the first takes the screen's
+    /// output, so that the output's own monitor covering everything goes.
+    Expected<void, std::string> setMonitors(const std::vector<Monitor>& monitors);
+    /// Removes one monitor, as unplugging it would.
+    Expected<void, std::string> removeMonitor(const std::string& name);
+    /// Sets the desktop's font resolution (Xft.dpi in the root window's resources, as `xrdb` does), which
+    /// programs started afterwards scale their windows by (dpi / 96).
+    void setFontDpi(int dpi);
+
     /// Starts a program on this display; it ends with the session at the latest.
     Expected<ChildProcess*, std::string> launch(const std::vector<std::string>& command,
                                                 ChildProcess::Options options = {});
@@ -46,12 +60,17 @@ public:
 private:
     XServerSession(ChildProcess server, std::string displayName, QSize screenSize);
     Expected<void, std::string> startWindowManager();
+    Expected<void, std::string> setMonitor(const Monitor& monitor, bool takesOutput);
+    uint32_t atom(const std::string& name) const;
+    /// Waits until the server has handled every request sent so far.
+    void sync() const;
 
     std::vector<std::unique_ptr<ChildProcess>> m_programs; // ended before the server, newest first
     ChildProcess m_server;
     std::string m_displayName;
     QSize m_screenSize;
     xcb_connection_t* m_connection = nullptr;
+    std::vector<std::string> m_monitors; // set by setMonitors, still there
 };
 
 } // namespace Ferrowind::Testing

@@ -271,3 +271,55 @@ TEST_F(CaptureTargetsTest, ALastAreaThatNoLongerFitsItsDisplayIsRefusedWithoutCh
     restartModel();
     EXPECT_FALSE(model().hasLastArea());
 }
+
+TEST_F(CaptureTargetsTest, TextRecognitionReadsEachCaptureAtItsDisplaysScale) {
+    SimWindow dense;
+    dense.windowID = 7;
+    dense.processID = 4321;
+    dense.bounds = QRect(1500, 200, 400, 300); // native pixels of the second screen
+    dense.content = makePage(400, 300, 9);
+    m_desktop.addWindow(dense);
+    struct Case {
+        const char* name;
+        std::function<void()> capture;
+        double scale;
+    };
+    const Case cases[] = {
+        {"the first display",
+         [this] {
+             m_focus.movePointer(QPoint(10, 10));
+             model().captureDisplay();
+         },
+         1},
+        {"the second display",
+         [this] {
+             m_focus.movePointer(QPoint(2000, 300));
+             model().captureDisplay();
+         },
+         2},
+        {"an area on the first display",
+         [this] {
+             model().beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+             m_overlay.choose(insideBrowser);
+         },
+         1},
+        {"a window on the second display",
+         [this] {
+             model().captureWindow();
+             m_windowChooser.answer(7);
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = m_recognizer.tileScales().size();
+        c.capture();
+        takeStill();
+        settle();
+        ASSERT_EQ(model().phase(), CapturePhase::preview);
+        const std::vector<double> scales = m_recognizer.tileScales();
+        ASSERT_GT(scales.size(), before);
+        EXPECT_TRUE(std::all_of(scales.begin() + static_cast<std::ptrdiff_t>(before), scales.end(),
+                                [&c](double scale) { return scale == c.scale; }));
+    }
+}

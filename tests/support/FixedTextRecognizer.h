@@ -27,12 +27,19 @@ public:
         return m_tileLanguages;
     }
 
+    /// The device pixel ratio (the display scale) of every tile read so far, in order.
+    std::vector<double> tileScales() const {
+        const std::lock_guard lock(m_mutex);
+        return m_tileScales;
+    }
     QStringList supportedLanguages() const override {
         return {QStringLiteral("en-US"), QStringLiteral("sv-SE")};
     }
-    Observations recognizeTile(const QImage&, const QStringList& languages, std::stop_token) const override {
+    Observations recognizeTile(const QImage& tile, const QStringList& languages,
+                               std::stop_token) const override {
         const std::lock_guard lock(m_mutex);
         m_tileLanguages.push_back(languages);
+        m_tileScales.push_back(tile.devicePixelRatio());
         if (m_failing) {
             return unexpected(TextRecognitionFailure::recognizer("scripted failure"));
         }
@@ -50,6 +57,7 @@ private:
     std::vector<TextObservation> m_lines{{QStringLiteral("Sample text"), 1.0f, QRectF(40, 40, 100, 16), {}}};
     bool m_failing = false;
     mutable std::vector<QStringList> m_tileLanguages;
+    mutable std::vector<double> m_tileScales;
 };
 
 } // namespace Ferrowind::Testing
