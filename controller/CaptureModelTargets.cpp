@@ -129,14 +129,15 @@ void CaptureModel::showWindowChoice(const QUuid& id, const std::vector<WindowInf
         resetSession();
         return;
     }
-    setPhase(CapturePhase::starting);
-    setStatus(QStringLiteral("Capturing window…"));
-    // Window bounds are in pixels; the window is read at the scale of the display showing its middle.
+    // Window bounds are in pixels; the window is read at the scale of the display showing its middle. Taken
+    // first: `windows` may belong to the picker, which goes with the phase.
     const auto window = std::find_if(windows.begin(), windows.end(),
                                      [&chosen](const WindowInfo& w) { return w.windowID == *chosen; });
     const std::vector<CaptureDisplay> displays = currentDisplays();
     const CaptureDisplay* display = displayAt(displays, window->bounds.center());
     const double scale = display != nullptr ? display->scale : 1;
+    setPhase(CapturePhase::starting);
+    setStatus(QStringLiteral("Capturing window…"));
     captureStill(id, std::nullopt, scale,
                  QStringLiteral("Couldn’t capture the window. Keep it open and try again."),
                  [services = m_services.capture, window = *chosen] {

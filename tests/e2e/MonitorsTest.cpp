@@ -3,6 +3,8 @@
 #include "WaitUntil.h"
 #include "XServerSession.h"
 
+#include <capture/WholePixels.h>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 namespace Ferrowind::Testing {
@@ -124,12 +127,16 @@ protected:
         }
     }
 
-    /// A still area drawn on the overlay between two points of the page's view, confirmed with Enter.
-    void selectStill(QPoint from, QPoint to) {
+    /// A still area drawn on the overlay between two points of the page's view, moved by `nudges` presses of
+    /// the Right and Down keys, and confirmed with Enter.
+    void selectStill(QPoint from, QPoint to, int nudges = 0) {
         const QPoint view = m_page->viewportOnScreen().topLeft();
         ASSERT_TRUE(m_driver->expect("phase selecting")) << m_driver->lines();
         expectOverlayOnEveryMonitor();
         dragArea(*m_session, view + from, view + to);
+        for (int nudge = 0; nudge < nudges; ++nudge) {
+            runTool(*m_session, {"xdotool", "key", "Right", "Down"});
+        }
         runTool(*m_session, {"xdotool", "key", "Return"});
     }
 
@@ -160,13 +167,13 @@ TEST_F(MonitorsTest, TheCapturedDisplaysAreTheToolkitsScreens) {
         {"scales by position and a global factor",
          &sideBySide,
          144,
-         {"QT_SCREEN_SCALE_FACTORS=1;2", "QT_SCALE_FACTOR=1.25"}},
+         {"QT_SCREEN_SCALE_FACTORS=1.25;2", "QT_SCALE_FACTOR=1.25"}},
         {"three with a rounding policy", &three, 120, {"QT_SCALE_FACTOR_ROUNDING_POLICY=Round"}},
         {"desktop scaling off", &three, 192, {"QT_ENABLE_HIGHDPI_SCALING=0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        useMonitors(*c.monitors, c.dpi);
+        ASSERT_NO_FATAL_FAILURE(useMonitors(*c.monitors, c.dpi));
         if (!startDriver("screens", c.environment)) {
             GTEST_SKIP() << "this display cannot be captured";
         }
@@ -177,43 +184,62 @@ TEST_F(MonitorsTest, TheCapturedDisplaysAreTheToolkitsScreens) {
     }
 }
 
+/// The page pixels a still selection covers. It was dragged between two screen pixels of the page's view
+/// (`from`, `to`), which lies at `view` on its monitor; the toolkit reports the pointer in whole logical
+/// units of the monitor, `scale` device pixels each, and the selection puts its edges on the nearest device
+/// pixel boundary. Each arrow key then moved it by one device pixel; the capture takes the pixels inside.
+QRect selectedPixels(QPoint from, QPoint to, QPoint view, double scale, int nudges) {
+    const auto edge = [scale, nudges](int pixel, int viewOffset) {
+        return std::round(std::round((pixel + viewOffset) / scale) * scale) - viewOffset + nudges;
+    };
+    const WholePixels columns = WholePixels::between(edge(from.x(), view.x()), edge(to.x(), view.x()));
+    const WholePixels rows = WholePixels::between(edge(from.y(), view.y()), edge(to.y(), view.y()));
+    return QRect(static_cast<int>(columns.first), static_cast<int>(rows.first),
+                 static_cast<int>(columns.count()), static_cast<int>(rows.count()));
+}
+
 TEST_F(MonitorsTest, AStillAreaOnTheSecondMonitorIsThePagesPixelsAtEveryScale) {
     struct Case {
         const char* name;
         int dpi;
         std::vector<std::string> environment;
+        double scale;
+        int nudges;
     };
     const Case cases[] = {
-        {"scale 1", 96, {}},
-        {"scale 2", 192, {}},
-        {"scale 1.5", 144, {}},
-        {"a scale factor of 2", 96, {"QT_SCALE_FACTOR=2"}},
-        {"the second monitor alone at 1.5", 96, {"QT_SCREEN_SCALE_FACTORS=A=1;B=1.5"}},
+        {"scale 1", 96, {}, 1, 0},
+        {"scale 2 moved by an odd pixel", 192, {}, 2, 1},
+        {"scale 1.5 moved by a pixel", 144, {}, 1.5, 1},
+        {"a scale factor of 2", 96, {"QT_SCALE_FACTOR=2"}, 2, 0},
+        {"the second monitor alone at 1.5", 96, {"QT_SCREEN_SCALE_FACTORS=A=1;B=1.5"}, 1.5, 2},
     };
-    useMonitors(offset, 96);
-    showPage(monitorRect(offset, "B").topLeft() + QPoint(301, 203));
+    const QPoint view(301, 203); // on the second monitor
+    ASSERT_NO_FATAL_FAILURE(useMonitors(offset, 96));
+    ASSERT_NO_FATAL_FAILURE(showPage(monitorRect(offset, "B").topLeft() + view));
+    const QPoint from(41, 31);
+    const QPoint to(342, 232);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_session->setFontDpi(c.dpi);
         if (!startDriver("still", c.environment)) {
             GTEST_SKIP() << "this display cannot be captured";
         }
-        // Odd pixels: at scale 2 or 1.5 they lie between logical units.
-        selectStill(QPoint(41, 31), QPoint(342, 232));
+        ASSERT_NO_FATAL_FAILURE(selectStill(from, to, c.nudges));
+        const QRect expected = selectedPixels(from, to, view, c.scale, c.nudges);
         const auto size = m_driver->expect("preview");
         ASSERT_TRUE(size) << m_driver->lines();
-        EXPECT_EQ(*size, "301 201");
-        EXPECT_EQ(rgba(m_driver->preview()), pageRect(QRect(41, 31, 301, 201)));
+        EXPECT_EQ(*size, pointText(QPoint(expected.width(), expected.height())));
+        EXPECT_EQ(rgba(m_driver->preview()), pageRect(expected));
     }
 }
 
 TEST_F(MonitorsTest, RepeatLastAreaCapturesOnItsMonitorAndFailsOnceTheMonitorIsGone) {
-    useMonitors(offset, 144);
-    showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200));
+    ASSERT_NO_FATAL_FAILURE(useMonitors(offset, 144));
+    ASSERT_NO_FATAL_FAILURE(showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200)));
     if (!startDriver("still")) {
         GTEST_SKIP() << "this display cannot be captured";
     }
-    selectStill(QPoint(60, 40), QPoint(360, 240));
+    ASSERT_NO_FATAL_FAILURE(selectStill(QPoint(60, 40), QPoint(360, 240)));
     ASSERT_TRUE(m_driver->expect("preview")) << m_driver->lines();
     const QImage first = rgba(m_driver->preview());
     EXPECT_EQ(first, pageRect(QRect(60, 40, 300, 200)));
@@ -233,53 +259,27 @@ TEST_F(MonitorsTest, RepeatLastAreaCapturesOnItsMonitorAndFailsOnceTheMonitorIsG
 }
 
 TEST_F(MonitorsTest, ADisplayCaptureTakesTheMonitorUnderThePointerAtItsNativeSize) {
-    useMonitors(offset, 192);
-    showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200));
-    for (const XServerSession::Monitor& monitor : offset) {
-        SCOPED_TRACE(monitor.name);
-        runTool(*m_session, {"xdotool", "mousemove", pointText(monitor.geometry.center())});
-        const QImage shown =
-            rgba(pageArea(m_session->grab(monitor.geometry), QRect(QPoint(0, 0), monitor.geometry.size())));
-        if (!startDriver("display")) {
-            GTEST_SKIP() << "this display cannot be captured";
-        }
-        const auto size = m_driver->expect("preview");
-        ASSERT_TRUE(size) << m_driver->lines();
-        EXPECT_EQ(*size, pointText(QPoint(monitor.geometry.width(), monitor.geometry.height())));
-        EXPECT_EQ(rgba(m_driver->preview()), shown);
+    ASSERT_NO_FATAL_FAILURE(useMonitors(offset, 192));
+    ASSERT_NO_FATAL_FAILURE(showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200)));
+    // The second monitor: not the first listed, so the pointer decides.
+    const QRect monitor = monitorRect(offset, "B");
+    runTool(*m_session, {"xdotool", "mousemove", std::to_string(monitor.center().x()),
+                         std::to_string(monitor.center().y())});
+    const QImage shown = rgba(pageArea(m_session->grab(monitor), QRect(QPoint(0, 0), monitor.size())));
+    if (!startDriver("display")) {
+        GTEST_SKIP() << "this display cannot be captured";
     }
-}
-
-/// The window manager's frame around a client window, in root pixels.
-QRect frameOf(XServerSession& session, uint32_t client) {
-    xcb_connection_t* connection = session.connection();
-    xcb_window_t window = client;
-    for (;;) {
-        xcb_query_tree_reply_t* tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
-        const bool top = tree == nullptr || tree->parent == tree->root;
-        const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_WINDOW_NONE;
-        std::free(tree);
-        if (top) {
-            break;
-        }
-        window = parent;
-    }
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
-    const QRect frame = geometry != nullptr
-                            ? QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
-                                    geometry->height + 2 * geometry->border_width)
-                            : QRect();
-    std::free(geometry);
-    return frame;
+    const auto size = m_driver->expect("preview");
+    ASSERT_TRUE(size) << m_driver->lines();
+    EXPECT_EQ(*size, pointText(QPoint(monitor.width(), monitor.height()))); // native pixels at scale 2
+    EXPECT_EQ(rgba(m_driver->preview()), shown);
 }
 
 TEST_F(MonitorsTest, AWindowAcrossTwoMonitorsIsCapturedWhole) {
-    useMonitors(offset, 144);
+    ASSERT_NO_FATAL_FAILURE(useMonitors(offset, 144));
     // Half on each monitor.
-    showPage(QPoint(monitorRect(offset, "B").x() - 320, 500));
-    const QRect frame = frameOf(*m_session, m_page->windowID());
+    ASSERT_NO_FATAL_FAILURE(showPage(QPoint(monitorRect(offset, "B").x() - 320, 500)));
+    const QRect frame = m_page->frameOnScreen();
     ASSERT_TRUE(frame.left() < monitorRect(offset, "B").left() &&
                 frame.right() > monitorRect(offset, "B").left());
     if (!startDriver("window")) {
@@ -300,8 +300,8 @@ TEST_F(MonitorsTest, AWindowAcrossTwoMonitorsIsCapturedWhole) {
 }
 
 TEST_F(MonitorsTest, AScrollingCaptureOnTheSecondMonitorAtScale2StitchesThePage) {
-    useMonitors(offset, 192);
-    showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200));
+    ASSERT_NO_FATAL_FAILURE(useMonitors(offset, 192));
+    ASSERT_NO_FATAL_FAILURE(showPage(monitorRect(offset, "B").topLeft() + QPoint(300, 200)));
     if (!startDriver("scrolling")) {
         GTEST_SKIP() << "this display cannot be captured";
     }
@@ -326,7 +326,8 @@ TEST_F(MonitorsTest, AScrollingCaptureOnTheSecondMonitorAtScale2StitchesThePage)
     EXPECT_EQ(rgba(pageArea(m_session->grab(area), QRect(QPoint(0, 0), area.size()))),
               pageRect(QRect(60, 40, 400, 300)));
     for (int notch = 0; notch < 4; ++notch) {
-        runTool(*m_session, {"xdotool", "mousemove", pointText(area.center()), "click", "5"});
+        runTool(*m_session, {"xdotool", "mousemove", std::to_string(area.center().x()),
+                             std::to_string(area.center().y()), "click", "5"});
         std::this_thread::sleep_for(300ms);
     }
     std::istringstream at(*finish);

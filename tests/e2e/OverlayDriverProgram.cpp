@@ -130,6 +130,8 @@ void runCommand(CaptureModel& model, const QString& command) {
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    // The window picker may be the only window; the driver ends by its own reports.
+    QApplication::setQuitOnLastWindowClosed(false);
     QCommandLineParser parser;
     const QCommandLineOption preferencesOption("preferences", "Preferences file.", "file");
     const QCommandLineOption outputOption("output", "Where the preview PNG goes.", "png");

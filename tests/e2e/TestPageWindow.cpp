@@ -57,21 +57,53 @@ QRect TestPageWindow::windowOnScreen() const {
     return result;
 }
 
+QRect TestPageWindow::frameOnScreen() const {
+    xcb_connection_t* connection = m_session->connection();
+    xcb_window_t window = m_windowID;
+    for (;;) {
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const bool topLevel = tree == nullptr || tree->parent == tree->root;
+        const xcb_window_t parent = tree != nullptr ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+        std::free(tree);
+        if (topLevel) {
+            break;
+        }
+        window = parent;
+    }
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    QRect frame;
+    if (geometry != nullptr) {
+        frame = QRect(geometry->x, geometry->y, geometry->width + 2 * geometry->border_width,
+                      geometry->height + 2 * geometry->border_width);
+    }
+    std::free(geometry);
+    return frame;
+}
+
 Expected<void, std::string> TestPageWindow::moveTo(QPoint position) {
-    // Moved by the difference: the window manager moves its frame, and the client window with it.
+    // Window managers differ in what a requested position means (the frame's corner or the client's), so
+    // the request is corrected by where the window landed.
+    QPoint request = position - (windowOnScreen().topLeft() - frameOnScreen().topLeft());
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const QPoint offset = position - windowOnScreen().topLeft();
-        auto mover = m_session->launch({"xdotool", "windowmove", "--relative", std::to_string(m_windowID),
-                                        std::to_string(offset.x()), std::to_string(offset.y())});
+        auto mover = m_session->launch({"xdotool", "windowmove", std::to_string(m_windowID),
+                                        std::to_string(request.x()), std::to_string(request.y())});
         if (!mover) {
             return unexpected(mover.error());
         }
-        if (waitUntil([&] { return !(*mover)->isRunning() && windowOnScreen().topLeft() == position; },
-                      std::chrono::seconds(5))) {
+        const QPoint before = windowOnScreen().topLeft();
+        waitUntil([&] { return !(*mover)->isRunning() && windowOnScreen().topLeft() != before; },
+                  std::chrono::seconds(2));
+        if (waitUntil([&] { return windowOnScreen().topLeft() == position; },
+                      std::chrono::milliseconds(300))) {
             return {};
         }
+        request += position - windowOnScreen().topLeft();
     }
-    return unexpected(std::string("The test page did not move to its place."));
+    return unexpected("The test page did not move to its place: it is at " +
+                      std::to_string(windowOnScreen().x()) + ", " + std::to_string(windowOnScreen().y()) +
+                      ".");
 }
 
 QRect TestPageWindow::viewportOnScreen() const {

@@ -26,6 +26,8 @@ public:
     QRect viewportOnScreen() const;
     /// The client window's rectangle on the screen (root pixels), asked of the server now.
     QRect windowOnScreen() const;
+    /// The window manager's frame around the window (root pixels), asked of the server now.
+    QRect frameOnScreen() const;
     /// Moves the window's frame so that the client window's top-left corner lies at `position` (root
     /// pixels) and waits until it is there.
     Expected<void, std::string> moveTo(QPoint position);

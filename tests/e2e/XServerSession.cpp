@@ -122,7 +122,7 @@ uint32_t XServerSession::atom(const std::string& name) const {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         m_connection, xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.data()),
         nullptr);
-    const uint32_t atom = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+    const uint32_t atom = reply != nullptr ? reply->atom : uint32_t{XCB_ATOM_NONE};
     std::free(reply);
     return atom;
 }
@@ -180,7 +180,8 @@ Expected<void, std::string> XServerSession::setMonitors(const std::vector<Monito
         return unexpected(std::string("The X server has no RandR."));
     }
     free(xcb_randr_query_version_reply(m_connection, xcb_randr_query_version(m_connection, 1, 5), nullptr));
-    for (const std::string& name : m_monitors) {
+    const std::vector<std::string> previous = m_monitors;
+    for (const std::string& name : previous) {
         if (auto removed = removeMonitor(name); !removed) {
             return removed;
         }
