@@ -151,6 +151,32 @@ QStringList translationsOf(const QByteArray& mo) {
     return texts;
 }
 
+/// The (original, translation) pairs of a GNU message catalogue (.mo), first forms of plurals only.
+std::vector<std::pair<QString, QString>> entriesOf(const QByteArray& mo) {
+    if (mo.size() < 28) {
+        return {};
+    }
+    const auto word = [&](qsizetype offset) -> quint32 {
+        return offset + 4 <= mo.size() ? qFromLittleEndian<quint32>(mo.constData() + offset) : 0;
+    };
+    if (word(0) != 0x950412de) {
+        return {};
+    }
+    const auto stringAt = [&](quint32 table, quint32 index) {
+        const quint32 length = word(table + 8 * index);
+        const quint32 offset = word(table + 8 * index + 4);
+        if (length == 0 || offset + length > quint32(mo.size())) {
+            return QString();
+        }
+        return QString::fromUtf8(mo.constData() + offset, length).section(QChar(0), 0, 0);
+    };
+    std::vector<std::pair<QString, QString>> entries;
+    for (quint32 index = 1; index < word(8); ++index) {
+        entries.emplace_back(stringAt(word(12), index), stringAt(word(16), index));
+    }
+    return entries;
+}
+
 /// A text that reads as a label or a sentence on screen: no format directives, mostly letters.
 bool isDisplayText(const QString& text) {
     static const QRegularExpression machine("%|\\\\|\\{|\\}|<|>|\\t|\\$|`");
@@ -172,6 +198,60 @@ QStringList swedishTextsOf(const QStringList& catalogues) {
         }
     }
     return texts;
+}
+
+std::vector<std::pair<QString, QString>> catalogueEntriesOf(const QStringList& catalogues) {
+    std::vector<std::pair<QString, QString>> entries;
+    for (const QString& path : catalogues) {
+        for (auto [original, translation] : entriesOf(readDocument(path))) {
+            original = simplified(original.remove(u'_').remove(u'&'));
+            translation = simplified(translation.remove(u'_').remove(u'&'));
+            if (isDisplayText(original) && isDisplayText(translation) && original.size() <= 120 &&
+                translation.size() <= 120) {
+                entries.emplace_back(original, translation);
+            }
+        }
+    }
+    return entries;
+}
+
+/// "#define NAME value /* comment */" lines of C headers with a numeric value.
+std::vector<QStringList> symbolRowsOf(const QStringList& headers) {
+    static const QRegularExpression define("^#define\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+(0[xX][0-9a-fA-F]+|[0-9]+"
+                                           ")[uUlL]*\\s*(?:/\\*\\s*(.*?)\\s*\\*/)?\\s*$",
+                                           QRegularExpression::MultilineOption);
+    std::vector<QStringList> rows;
+    for (const QString& path : headers) {
+        QRegularExpressionMatchIterator matches = define.globalMatch(QString::fromUtf8(readDocument(path)));
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            if (match.captured(1).size() <= 28) {
+                rows.push_back(
+                    {match.captured(1), match.captured(2), simplified(match.captured(3)).left(40)});
+            }
+        }
+    }
+    return rows;
+}
+
+/// Every other installed package of dpkg's status file, starting at `half`.
+std::vector<QStringList> packageRowsOf(int half) {
+    std::vector<QStringList> rows;
+    QStringList row;
+    int index = 0;
+    for (const QString& line : QString::fromUtf8(readDocument("/var/lib/dpkg/status")).split(u'\n')) {
+        if (line.startsWith("Package: ")) {
+            row = {line.mid(9)};
+        } else if (line.startsWith("Architecture: ") && row.size() == 1) {
+            row.append(line.mid(14));
+        } else if (line.startsWith("Version: ") && row.size() == 2) {
+            row.insert(1, line.mid(9));
+            if (index++ % 2 == half) {
+                rows.push_back(row);
+            }
+        }
+    }
+    return rows;
 }
 
 QStringList changelogLinesOf(const QStringList& changelogs) {
@@ -261,6 +341,12 @@ EvalCorpus EvalCorpus::load(int half) {
         // The held-out half reads the other end of the services table.
         std::reverse(corpus.tableRows.begin(), corpus.tableRows.end());
     }
+    corpus.catalogueEntries = catalogueEntriesOf(
+        halfOf(filesMatching("/usr/share/locale/sv/LC_MESSAGES", {"*.mo"}, false), half, 20));
+    corpus.symbolRows = symbolRowsOf(QStringList{half == 0 ? "/usr/include/asm-generic/errno-base.h"
+                                                           : "/usr/include/asm-generic/errno.h"} +
+                                     halfOf(filesMatching("/usr/include/linux", {"*.h"}, false), half, 40));
+    corpus.packageRows = packageRowsOf(half);
     corpus.colours = coloursOf(halfOf(filesMatching("/usr/share", {"*.css"}, true), half, 30), half);
     return corpus;
 }

@@ -25,6 +25,13 @@ struct EvalCorpus {
     std::vector<QStringList> tableRows;
     /// Colour names with a CSS colour code ("#1e90ff"), from CSS files and the SVG colour names.
     std::vector<std::pair<QString, QString>> colours;
+    /// Entries of the Swedish message catalogues: the English original and its Swedish translation.
+    std::vector<std::pair<QString, QString>> catalogueEntries;
+    /// Symbols of C headers, {name, value, comment}: "E2BIG", "7", "Argument list too long", or hexadecimal
+    /// values such as "0x3ff"; names and values mix the look-alikes I, l, 1, O, o and 0.
+    std::vector<QStringList> symbolRows;
+    /// Installed packages, {name, version, architecture}: versions such as "1.0.1-0+deb12u1".
+    std::vector<QStringList> packageRows;
 
     /// `half` 0 or 1: which half of every source's files to read.
     static EvalCorpus load(int half);

@@ -41,8 +41,13 @@ const std::vector<Theme>& themes() {
 const QStringList cardColours = {"#e53935", "#d81b60", "#8e24aa", "#3949ab", "#1e88e5",
                                  "#00897b", "#43a047", "#f4511e", "#fb8c00", "#6d4c41"};
 
-const QStringList layouts = {"document", "two-column", "sidebar",  "table", "palette",
-                             "code",     "dashboard",  "terminal", "chat"};
+const QStringList layouts = {"document",  "two-column", "sidebar", "table",     "palette",    "code",
+                             "dashboard", "terminal",   "chat",    "catalogue", "identifiers"};
+
+/// Muted colours that terminals draw prompts, paths and comments in, on a dark and on a light ground.
+const QStringList darkPromptColours = {"#13a10e", "#767676", "#3b78ff", "#61d6d6",
+                                       "#b4009e", "#c19c00", "#5f8787", "#8a8a8a"};
+const QStringList lightPromptColours = {"#4e9a06", "#75507b", "#3465a4", "#8f8f8f", "#06989a", "#a0a0a0"};
 
 /// Draws text with the page's fonts and colours and notes every piece as truth.
 class PagePainter {
@@ -266,7 +271,34 @@ void tableLayout(PagePainter& p, const EvalCorpus& corpus) {
     }
 }
 
+/// Large swatches with their code written on them in black or white, whichever stands out, as palette tools
+/// show them.
+void paletteTiles(PagePainter& p, const EvalCorpus& corpus) {
+    const QFont body = p.font();
+    const QFont heading = p.font(1.3, true);
+    p.text("Swatches", margin, margin, heading, p.theme().text);
+    const double tileWidth = (pageWidth - 2 * margin - 4 * 10) / 5.0;
+    const double tileHeight = lineHeight(body) * 3;
+    const int start = p.pick(int(corpus.colours.size()));
+    int index = 0;
+    for (double y = margin + lineHeight(heading) * 1.6; y + tileHeight < pageHeight - margin;
+         y += tileHeight + 10) {
+        for (int column = 0; column < 5; ++column) {
+            const QString code = corpus.colours[std::size_t(start + index++) % corpus.colours.size()].second;
+            const QColor colour(code);
+            const double x = margin + column * (tileWidth + 10);
+            p.fill(QRectF(x, y, tileWidth, tileHeight), colour, 6);
+            const QColor ink = colour.lightnessF() > 0.6 ? QColor("#202020") : QColor(Qt::white);
+            p.text(code, x + 10, y + tileHeight - lineHeight(body), body, ink, Surface::card);
+        }
+    }
+}
+
 void paletteLayout(PagePainter& p, const EvalCorpus& corpus) {
+    if (p.pick(3) == 0) {
+        paletteTiles(p, corpus);
+        return;
+    }
     const QFont body = p.font();
     const QFont heading = p.font(1.3, true);
     p.text("Palette", margin, margin, heading, p.theme().text);
@@ -295,26 +327,41 @@ void codeLayout(PagePainter& p, const EvalCorpus& corpus) {
     const int start = p.pick(int(corpus.colours.size()));
     int lineNumber = 1 + p.pick(400);
     int colour = 0;
+    // Editors that decorate colour values draw a small swatch in front of them.
+    const bool swatches = p.pick(2) == 0;
+    const double swatch = QFontMetricsF(code).ascent() * 0.8;
     for (double y = margin; y + height < pageHeight - margin; y += height, ++lineNumber) {
         p.text(QString::number(lineNumber), 8, y, code, p.theme().muted);
         const auto& [name, value] = corpus.colours[std::size_t(start + colour) % corpus.colours.size()];
-        QString text;
+        QString property;
+        QString shown;
         switch (lineNumber % 4) {
         case 0:
-            text = QStringLiteral(".%1 {").arg(name.left(20));
-            break;
+            p.text(QStringLiteral(".%1 {").arg(name.left(20)), gutter + 16, y, code, p.theme().text);
+            continue;
         case 1:
-            text = QStringLiteral("    color: %1;").arg(value);
+            property = QStringLiteral("    color: ");
+            shown = value;
             ++colour;
             break;
         case 2:
-            text = QStringLiteral("    background: %1;")
-                       .arg(corpus.colours[std::size_t(start + colour++) % corpus.colours.size()].second);
+            property = QStringLiteral("    background: ");
+            shown = corpus.colours[std::size_t(start + colour++) % corpus.colours.size()].second;
             break;
         default:
-            text = QStringLiteral("}");
+            p.text(QStringLiteral("}"), gutter + 16, y, code, p.theme().text);
+            continue;
         }
-        p.text(text, gutter + 16, y, code, p.theme().text);
+        if (!swatches) {
+            p.text(property + shown + u';', gutter + 16, y, code, p.theme().text);
+            continue;
+        }
+        double x = gutter + 16 + p.text(property, gutter + 16, y, code, p.theme().text);
+        const double top = y + (QFontMetricsF(code).ascent() - swatch) / 2 + 2;
+        p.fill(QRectF(x, top, swatch, swatch), p.theme().muted, 2);
+        p.fill(QRectF(x + 1, top + 1, swatch - 2, swatch - 2), QColor(shown), 1);
+        x += swatch + 4;
+        p.text(shown + u';', x, y, code, p.theme().text);
     }
 }
 
@@ -343,22 +390,93 @@ void dashboardLayout(PagePainter& p, const EvalCorpus& corpus, bool swedish) {
     }
 }
 
+/// One command's output in a terminal: md5 sums, changelog lines, a Swedish catalogue or installed packages.
+QString terminalOutput(const EvalCorpus& corpus, int kind, int index) {
+    const std::size_t at = std::size_t(index);
+    switch (kind) {
+    case 0:
+        return corpus.md5Lines[at % corpus.md5Lines.size()];
+    case 1:
+        return corpus.changelogLines[at % corpus.changelogLines.size()];
+    case 2:
+        return QStringLiteral("msgstr \"%1\"")
+            .arg(corpus.catalogueEntries[at % corpus.catalogueEntries.size()].second.left(64));
+    default: {
+        const QStringList& row = corpus.packageRows[at % corpus.packageRows.size()];
+        return QStringLiteral("ii  %1 %2 %3").arg(row[0].left(28), -28).arg(row[1].left(30), -30).arg(row[2]);
+    }
+    }
+}
+
 void terminalLayout(PagePainter& p, const EvalCorpus& corpus) {
+    static const QStringList commands = {"md5sum -c", "zcat changelog.Debian.gz", "msgunfmt sv.mo",
+                                         "dpkg -l"};
+    static const QStringList folders = {"~", "/usr/share/doc", "~/src/po", "/var/lib/dpkg"};
     const QFont code = p.font(1.0, false, true);
     const double height = QFontMetricsF(code).height() * 1.15;
+    // Prompts come in the muted colours of the terminal's theme.
+    const bool light = p.theme().name == "light";
+    const QColor prompt = QColor(p.pickFrom(light ? lightPromptColours : darkPromptColours));
     double y = 10;
     while (y + height < pageHeight - 10) {
-        const bool hashes = p.pick(2) == 0;
-        p.text(hashes ? "user@debian:~$ md5sum -c" : "user@debian:~$ zcat changelog.Debian.gz", 10, y, code,
-               p.theme().muted);
+        const int kind = p.pick(4);
+        p.text(QStringLiteral("user@debian:%1$ %2").arg(folders[kind], commands[kind]), 10, y, code, prompt);
         y += height;
         const int count = 4 + p.pick(8);
         const int start = p.pick(1000);
         for (int index = 0; index < count && y + height < pageHeight - 10; ++index, y += height) {
-            const QString line =
-                hashes ? corpus.md5Lines[std::size_t(start + index) % corpus.md5Lines.size()]
-                       : corpus.changelogLines[std::size_t(start + index) % corpus.changelogLines.size()];
-            p.text(line, 10, y, code, p.theme().text);
+            p.text(terminalOutput(corpus, kind, start + index), 10, y, code, p.theme().text);
+        }
+    }
+}
+
+/// A translation editor: English originals beside their Swedish translations, row by row.
+void catalogueLayout(PagePainter& p, const EvalCorpus& corpus) {
+    const QFont body = p.font();
+    const QFont header = p.font(1.0, true);
+    const double column = (pageWidth - 3 * margin) / 2.0;
+    const double rowHeight = lineHeight(body) * 1.4;
+    p.fill(QRectF(0, margin, pageWidth, rowHeight), p.theme().accent);
+    const double headerTop = margin + (rowHeight - QFontMetricsF(header).height()) / 2;
+    p.text("Source text", margin, headerTop, header, Qt::white, Surface::banner);
+    p.text(QStringLiteral(u"Översättning"), 2 * margin + column, headerTop, header, Qt::white,
+           Surface::banner);
+    double y = margin + rowHeight;
+    const int start = p.pick(int(corpus.catalogueEntries.size()));
+    for (int row = 0; y + rowHeight < pageHeight - margin; ++row, y += rowHeight) {
+        if (row % 2 == 1) {
+            p.fill(QRectF(0, y, pageWidth, rowHeight), p.theme().panel);
+        }
+        const auto& [original, translation] =
+            corpus.catalogueEntries[std::size_t(start + row) % corpus.catalogueEntries.size()];
+        const double top = y + (rowHeight - QFontMetricsF(body).height()) / 2;
+        p.text(wrapped(original, body, column).value(0), margin, top, body, p.theme().muted);
+        p.text(wrapped(translation, body, column).value(0), 2 * margin + column, top, body, p.theme().text);
+    }
+}
+
+/// A reference table of identifiers: C symbols with their values, or packages with their versions.
+void identifiersLayout(PagePainter& p, const EvalCorpus& corpus) {
+    const bool symbols = p.pick(2) == 0;
+    const QFont body = p.font();
+    const QFont header = p.font(1.0, true);
+    const QFont code = p.font(1.0, false, true);
+    const std::vector<double> columns = {margin, margin + 300, margin + 520};
+    const QStringList titles = symbols ? QStringList{"Symbol", "Value", "Meaning"}
+                                       : QStringList{"Package", "Version", "Architecture"};
+    const std::vector<QStringList>& rows = symbols ? corpus.symbolRows : corpus.packageRows;
+    const double rowHeight = lineHeight(body) * 1.3;
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        p.text(titles[qsizetype(column)], columns[column], margin, header, p.theme().text);
+    }
+    double y = margin + rowHeight * 1.2;
+    const int start = p.pick(int(rows.size()));
+    for (int row = 0; y + rowHeight < pageHeight - margin; ++row, y += rowHeight) {
+        const QStringList& cells = rows[std::size_t(start + row) % rows.size()];
+        for (std::size_t column = 0; column < columns.size() && qsizetype(column) < cells.size(); ++column) {
+            const bool literal = column < 2;
+            p.text(cells[qsizetype(column)], columns[column], y, literal ? code : body,
+                   column == 1 ? p.theme().muted : p.theme().text);
         }
     }
 }
@@ -415,7 +533,9 @@ EvalPage renderPage(int index, uint32_t seed, const EvalCorpus& corpus, const Ev
     std::mt19937 random(seed * 7919u + uint32_t(index));
     EvalPage page;
     page.layout = layouts[index % layouts.size()];
-    const std::size_t themeIndex = page.layout == "terminal" ? 2 : std::size_t(random() % themes().size());
+    // Most terminals are dark, some light.
+    const std::size_t themeIndex =
+        page.layout == "terminal" ? (random() % 4 == 0 ? 0 : 2) : std::size_t(random() % themes().size());
     const Theme& theme = themes()[themeIndex];
     page.theme = theme.name;
     const bool monospaceLayout = page.layout == "terminal" || page.layout == "code";
@@ -451,6 +571,10 @@ EvalPage renderPage(int index, uint32_t seed, const EvalCorpus& corpus, const Ev
         dashboardLayout(painter, corpus, swedish);
     } else if (page.layout == "terminal") {
         terminalLayout(painter, corpus);
+    } else if (page.layout == "catalogue") {
+        catalogueLayout(painter, corpus);
+    } else if (page.layout == "identifiers") {
+        identifiersLayout(painter, corpus);
     } else {
         chatLayout(painter, corpus, swedish);
     }

@@ -3,9 +3,10 @@
 //                    [--ablations]
 //
 // Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
-// message catalogues, CSS colours, md5 lists and system tables, drawn with Qt in many fonts, sizes, themes
+// message catalogues (alone and beside their English originals), CSS colours, md5 lists, C symbols, package
+// versions and system tables, drawn with Qt in many fonts, sizes, themes
 // and layouts (coloured cards and banners, swatches before colour codes, two columns, sidebars, tables,
-// terminals, chat bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and
+// terminals with muted prompts, chat bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and
 // documents; tune on the first only. Prints, per set, the character error rate and the share of exactly read
 // colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the
 // pipeline's line assembly, and the pipeline itself, with the CPU time each took an image.
@@ -42,7 +43,7 @@ namespace {
 
 struct Arguments {
     QStringList sets = {"tuning", "held-out"};
-    int pages = 36;
+    int pages = 44;
     int jobs = 2;
     QString saveFolder;
     bool misses = false;
