@@ -3,6 +3,8 @@
 #include "ScreenshotText.h"
 #include "ScreenshotTextCorrections.h"
 
+#include <algorithm>
+
 namespace Ferrowind::ScreenshotText {
 
 namespace {
@@ -20,16 +22,30 @@ QStringList supportedLanguages(const QStringList& requested, const QStringList& 
     return supported;
 }
 
-/// Whether a tile's text gets the Swedish re-read: always when Swedish is the only language, never when it
-/// is not among them, and otherwise when the tile's text is mostly Swedish.
-bool isSwedishTile(const QStringList& languages, const std::vector<TextObservation>& kept,
-                   const LanguageIdentifier& identifier) {
+/// Whether Swedish is wanted at all: always when it is the only language, never when other languages are
+/// named without it, and otherwise (automatic detection, or Swedish among others) line by line.
+enum class SwedishReading { always, never, perLine };
+
+SwedishReading swedishReadingFor(const QStringList& languages) {
     if (languages == QStringList{swedish}) {
-        return true;
+        return SwedishReading::always;
     }
     if (!languages.isEmpty() && !languages.contains(swedish)) {
-        return false;
+        return SwedishReading::never;
     }
+    return SwedishReading::perLine;
+}
+
+/// Whether the identifier names a language that Swedish text resembles once its å, ä and ö are read as
+/// a and o: such text is often named Norwegian or Danish.
+bool isSwedishOrLookalike(const std::optional<QString>& language) {
+    static const QStringList nordic = {QStringLiteral("sv"), QStringLiteral("nb"), QStringLiteral("nn"),
+                                       QStringLiteral("no"), QStringLiteral("da")};
+    return language && nordic.contains(*language);
+}
+
+/// Whether the tile's text taken together is mostly Swedish.
+bool isSwedishTile(const std::vector<TextObservation>& kept, const LanguageIdentifier& identifier) {
     if (kept.empty()) {
         return false;
     }
@@ -38,6 +54,20 @@ bool isSwedishTile(const QStringList& languages, const std::vector<TextObservati
         texts.append(observation.text);
     }
     return identifier.dominantLanguage(texts.join(u'\n')) == QStringLiteral("sv");
+}
+
+/// Whether one line gets the Swedish re-read. A screen often mixes languages (a translation beside its
+/// original, a Swedish message in an English terminal), so a tile that is mostly English still has Swedish
+/// lines: those that were read with a Swedish letter already, or that read as Swedish on their own.
+bool isSwedishLine(const QString& text, bool swedishTile, const LanguageIdentifier& identifier) {
+    if (swedishTile) {
+        return true;
+    }
+    if (std::any_of(text.begin(), text.end(),
+                    [](QChar character) { return QStringLiteral(u"åäöÅÄÖ").contains(character); })) {
+        return true;
+    }
+    return isSwedishOrLookalike(identifier.dominantLanguage(text));
 }
 
 bool centreIsInside(const QRectF& box, QPointF origin, const QRectF& owner) {
@@ -160,15 +190,20 @@ LinesResult recognizeFragments(const QImage& tile, QPointF origin, const QRectF&
             kept.push_back(std::move(observation));
         }
     }
-    const bool swedishTile = isSwedishTile(languages, kept, context.languageIdentifier);
+    const SwedishReading swedishReading = swedishReadingFor(languages);
+    const bool swedishTile =
+        swedishReading == SwedishReading::always ||
+        (swedishReading == SwedishReading::perLine && isSwedishTile(kept, context.languageIdentifier));
 
     std::vector<Line> fragments;
     for (const TextObservation& candidate : kept) {
         if (context.isCancelled()) {
             return unexpected(TextRecognitionFailure::cancelled());
         }
-        QString text = rereadTokens(candidate, tile, swedishTile, context);
-        if (swedishTile) {
+        const bool swedishLine = swedishReading != SwedishReading::never &&
+                                 isSwedishLine(candidate.text, swedishTile, context.languageIdentifier);
+        QString text = rereadTokens(candidate, tile, swedishLine, context);
+        if (swedishLine) {
             text = rereadSwedishDiacritics(text, tile, candidate.box, context);
         }
         fragments.push_back(

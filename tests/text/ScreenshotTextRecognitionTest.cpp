@@ -56,8 +56,9 @@ TEST_F(RecognitionFixture, TheLanguagesDecideWhenATileIsReadAsSwedish) {
         {"Swedish alone", {"sv-SE"}, QString("en"), true, 0},
         {"without Swedish", {"en-US"}, QString("sv"), false, 0},
         {"automatic, Swedish text", {}, QString("sv"), true, 1},
-        {"automatic, other text", {}, QString("en"), false, 1},
-        {"automatic, no language", {}, std::nullopt, false, 1},
+        // Not Swedish as a whole: each line is asked again on its own.
+        {"automatic, other text", {}, QString("en"), false, 3},
+        {"automatic, no language", {}, std::nullopt, false, 3},
         {"with Swedish, Swedish text", {"en-US", "sv-SE"}, QString("sv"), true, 1},
         {"unsupported and Swedish", {"xx-XX", "sv-SE"}, QString("en"), true, 0},
     };
@@ -69,6 +70,31 @@ TEST_F(RecognitionFixture, TheLanguagesDecideWhenATileIsReadAsSwedish) {
         EXPECT_EQ(first, c.swedish ? QString::fromUtf8("Öppna fönster") : QString("Oppna fonster"));
         EXPECT_EQ(identifier.callCount() - identificationsBefore, c.identifications);
     }
+}
+
+TEST_F(RecognitionFixture, SwedishLinesOfAMostlyEnglishTileAreReadAsSwedish) {
+    // A translation beside its original: the tile as a whole reads as English.
+    recognizer.page = {{"Name too long", QRectF(10, 10, 120, 20)},
+                       {"Namnet ar for langt", QRectF(300, 10, 160, 20)},
+                       {QString::fromUtf8("Ändrad storlek pa fonster"), QRectF(300, 40, 200, 20)},
+                       {"Manage sizes", QRectF(10, 40, 120, 20)}};
+    identifier.language = QString("en");
+    // Swedish without its letters often reads as Norwegian.
+    identifier.languageOfText = {{"Namnet ar for langt", "nb"}};
+    recognizer.swedishReader = [](QRect rect) -> TextRecognizer::Observations {
+        const QString reading = rect.top() < 30
+                                    ? (rect.left() > 200 ? QString::fromUtf8("Namnet är för långt")
+                                                         : QString::fromUtf8("Näme töö löng"))
+                                    : (rect.left() > 200 ? QString::fromUtf8("Ändrad storlek på fönster")
+                                                         : QString::fromUtf8("Manäge sizes"));
+        return std::vector{Testing::observation(reading, QRectF(QPointF(0, 0), rect.size()))};
+    };
+    const std::vector<QString> read = values();
+    EXPECT_EQ(read, (std::vector<QString>{"Name too long", QString::fromUtf8("Namnet är för långt"),
+                                          "Manage sizes", QString::fromUtf8("Ändrad storlek på fönster")}));
+    // A line already read with a Swedish letter needs no identification of its own.
+    EXPECT_EQ(identifier.callCount(), 4);
+    EXPECT_EQ(recognizer.calls(ScriptedRecognizer::CallKind::swedishLine).size(), 2u);
 }
 
 TEST_F(RecognitionFixture, AppliesTheFinalPassesWithTheRequestedLanguages) {

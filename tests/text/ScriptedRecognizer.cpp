@@ -77,10 +77,11 @@ void ScriptedRecognizer::record(Call call) const {
     m_calls.push_back(std::move(call));
 }
 
-std::optional<QString> ScriptedLanguageIdentifier::dominantLanguage(const QString&) const {
+std::optional<QString> ScriptedLanguageIdentifier::dominantLanguage(const QString& text) const {
     const std::lock_guard lock(m_mutex);
     ++m_calls;
-    return language;
+    const auto given = languageOfText.find(text);
+    return given != languageOfText.end() ? std::optional<QString>(given->second) : language;
 }
 
 int ScriptedLanguageIdentifier::callCount() const {

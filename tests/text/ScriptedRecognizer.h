@@ -8,6 +8,7 @@
 #include <QRect>
 
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -70,10 +71,12 @@ private:
     mutable std::vector<Call> m_calls;
 };
 
-/// A language identifier that answers with a fixed language and counts its calls.
+/// A language identifier that answers with a fixed language (or the one given for a text) and counts its
+/// calls.
 class ScriptedLanguageIdentifier : public LanguageIdentifier {
 public:
     std::optional<QString> language;
+    std::map<QString, QString> languageOfText;
 
     std::optional<QString> dominantLanguage(const QString& text) const override;
     int callCount() const;
