@@ -1,19 +1,22 @@
-// ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses] [--only
-// NAME]
-//                    [--ablations]
+// ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses]
+//                    [--only PATTERN] [--ablations]
 //
 // Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
 // message catalogues (alone and beside their English originals), CSS colours, md5 lists, C symbols, package
-// versions and system tables, drawn with Qt in many fonts, sizes, themes
-// and layouts (coloured cards and banners, swatches before colour codes, two columns, sidebars, tables,
-// terminals with muted prompts, chat bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and
-// documents; tune on the first only. Prints, per set, the character error rate and the share of exactly read
-// colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the
-// pipeline's line assembly, and the pipeline itself, with the CPU time each took an image.
+// versions and system tables, drawn with Qt in many fonts, sizes, themes and layouts (coloured cards and
+// banners, swatches before colour codes, two columns, sidebars, tables, terminals with muted prompts, chat
+// bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and documents; tune on
+// the first only. Prints, per set, the character error rate and the share of exactly read colour codes,
+// digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the pipeline's
+// line assembly, and the pipeline itself, with the CPU time each took an image.
 //
 // --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
-// --only NAME evaluates only the pages whose name contains NAME and prints what each reader read; --ablations
-// also runs the pipeline without each of its re-reading passes.
+// --only PATTERN evaluates only the pages whose name matches the regular expression PATTERN (such as
+// "^[0-9]+-terminal-" for the terminal layout) and prints what each reader read; --ablations also runs the
+// pipeline without each of its re-reading passes.
+//
+// The pages are drawn from the documents installed at the time: compare two versions of the pipeline in runs
+// started together, and check that their plain columns agree.
 
 #include "AblatedRecognizer.h"
 #include "EvalCorpus.h"
@@ -28,6 +31,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QRegularExpression>
 
 #include <sys/resource.h>
 
@@ -47,7 +51,7 @@ struct Arguments {
     int jobs = 2;
     QString saveFolder;
     bool misses = false;
-    /// Only pages whose name contains this; their readings are printed.
+    /// Only pages whose name matches this regular expression; their readings are printed.
     QString only;
     /// Also run the pipeline without each of its re-reading passes.
     bool ablations = false;
@@ -158,7 +162,7 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
     std::vector<EvalPage> pages;
     for (int index = 0; index < arguments.pages; ++index) {
         EvalPage page = renderPage(index, seed, corpus, fonts);
-        if (!arguments.only.isEmpty() && !page.name.contains(arguments.only)) {
+        if (!arguments.only.isEmpty() && !page.name.contains(QRegularExpression(arguments.only))) {
             continue;
         }
         pages.push_back(std::move(page));
@@ -281,7 +285,7 @@ int main(int argc, char** argv) {
     if (!arguments) {
         std::fputs(
             "usage: ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] "
-            "[--misses] [--only NAME] [--ablations]\n",
+            "[--misses] [--only PATTERN] [--ablations]\n",
             stderr);
         return 2;
     }
