@@ -168,7 +168,10 @@ std::vector<std::pair<QString, QString>> entriesOf(const QByteArray& mo) {
         if (length == 0 || offset + length > quint32(mo.size())) {
             return QString();
         }
-        return QString::fromUtf8(mo.constData() + offset, length).section(QChar(0), 0, 0);
+        // Plurals follow the first form after a NUL; a context precedes the text before an EOT.
+        return QString::fromUtf8(mo.constData() + offset, length)
+            .section(QChar(0), 0, 0)
+            .section(QChar(4), -1);
     };
     std::vector<std::pair<QString, QString>> entries;
     for (quint32 index = 1; index < word(8); ++index) {
