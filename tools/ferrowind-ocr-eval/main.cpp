@@ -1,5 +1,5 @@
 // ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses]
-//                    [--only PATTERN] [--ablations]
+//                    [--only PATTERN] [--ablations] [--progress]
 //
 // Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
 // message catalogues (alone and beside their English originals), CSS colours, md5 lists, C symbols, package
@@ -13,7 +13,8 @@
 // --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
 // --only PATTERN evaluates only the pages whose name matches the regular expression PATTERN (such as
 // "^[0-9]+-terminal-" for the terminal layout) and prints what each reader read; --ablations also runs the
-// pipeline without each of its re-reading passes.
+// pipeline without each of its re-reading passes; --progress prints the table of the pages read so far after
+// every page.
 //
 // The pages are drawn from the documents installed at the time: compare two versions of the pipeline in runs
 // started together, and check that their plain columns agree.
@@ -35,6 +36,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -55,6 +57,8 @@ struct Arguments {
     QString only;
     /// Also run the pipeline without each of its re-reading passes.
     bool ablations = false;
+    /// Print the table of the pages read so far after every page.
+    bool progress = false;
 };
 
 std::optional<Arguments> parse(const QStringList& arguments) {
@@ -75,6 +79,8 @@ std::optional<Arguments> parse(const QStringList& arguments) {
             parsed.only = arguments[++index];
         } else if (argument == "--ablations") {
             parsed.ablations = true;
+        } else if (argument == "--progress") {
+            parsed.progress = true;
         } else if (argument == "--misses") {
             parsed.misses = true;
         } else {
@@ -146,8 +152,26 @@ struct SetResult {
     std::map<QString, Score> scores;
     std::map<QString, std::vector<Miss>> misses;
     std::map<QString, double> cpuSeconds;
+    /// The indices of the pages read, in the order they were finished.
+    std::vector<int> pagesRead;
     int pages = 0;
 };
+
+void printTable(const QString& set, const SetResult& result, const QStringList& readers);
+
+/// The table of the pages read so far, for runs that may have to stop early: two runs can be compared on
+/// the pages both have read.
+void printProgress(const QString& set, const SetResult& result, const QStringList& readers) {
+    std::vector<int> read = result.pagesRead;
+    std::sort(read.begin(), read.end());
+    QStringList indices;
+    for (const int index : read) {
+        indices.append(QString::number(index));
+    }
+    std::printf("\n# progress: %s after pages %s\n", qPrintable(set), qPrintable(indices.join(u',')));
+    printTable(set, result, readers);
+    std::fflush(stdout);
+}
 
 SetResult evaluate(const QString& set, const Arguments& arguments, const TextRecognitionContext& context) {
     const int half = set == "tuning" ? 0 : 1;
@@ -175,7 +199,6 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
     }
 
     SetResult result;
-    result.pages = int(pages.size());
     std::mutex resultLock;
     std::atomic<int> next{0};
     const auto work = [&] {
@@ -202,6 +225,8 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
             }
             const std::lock_guard lock(resultLock);
             std::fprintf(stderr, "  %s\n", qPrintable(page.name));
+            ++result.pages;
+            result.pagesRead.push_back(index);
             result.cpuSeconds["plain"] += plainDone - start;
             result.cpuSeconds["ferrowind"] += pipelineDone - plainDone;
             for (const auto& [reader, read] : reads) {
@@ -214,6 +239,9 @@ SetResult evaluate(const QString& set, const Arguments& arguments, const TextRec
                     miss.expected = page.name + ": " + miss.expected;
                     result.misses[reader].push_back(std::move(miss));
                 }
+            }
+            if (arguments.progress) {
+                printProgress(set, result, readersOf(arguments));
             }
         }
     };
@@ -285,7 +313,7 @@ int main(int argc, char** argv) {
     if (!arguments) {
         std::fputs(
             "usage: ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] "
-            "[--misses] [--only PATTERN] [--ablations]\n",
+            "[--misses] [--only PATTERN] [--ablations] [--progress]\n",
             stderr);
         return 2;
     }
