@@ -26,10 +26,6 @@ constexpr int groundReach = 40;
 /// The strongest ink on a ground is taken to be at least this far from it, so that faint noise on a ground
 /// without text is not stretched into black.
 constexpr double minimumContrast = 48;
-/// A glyph is measured against its own strongest ink, so that text in a muted colour (a terminal's green
-/// prompt, grey captions) comes out as black as the main text; but against no less than this share of the
-/// ground's strongest ink, so that faint specks stay faint.
-constexpr double faintestGlyph = 0.25;
 
 constexpr int32_t unseen = -1;
 constexpr int32_t noGround = -2;
@@ -187,41 +183,6 @@ Nearest nearestGrounds(const Grounds& grounds, int reach) {
     return nearest;
 }
 
-/// For every ink pixel (`isInk`), the strongest ink (`inkAt`) of the 8-connected group of ink pixels it
-/// belongs to: a glyph, or glyphs that touch.
-template <typename IsInk, typename InkAt>
-std::vector<float> strongestOfGlyphs(int width, int height, IsInk&& isInk, InkAt&& inkAt) {
-    std::vector<float> strongest(std::size_t(width) * std::size_t(height), 0);
-    std::vector<bool> seen(strongest.size(), false);
-    std::vector<int32_t> glyph;
-    for (int32_t start = 0; start < int32_t(strongest.size()); ++start) {
-        if (seen[std::size_t(start)] || !isInk(start)) {
-            continue;
-        }
-        seen[std::size_t(start)] = true;
-        glyph.assign(1, start);
-        float most = 0;
-        for (std::size_t next = 0; next < glyph.size(); ++next) {
-            const int32_t index = glyph[next];
-            most = std::max(most, float(inkAt(index)));
-            const int x = index % width, y = index / width;
-            for (int ny = std::max(0, y - 1); ny <= std::min(height - 1, y + 1); ++ny) {
-                for (int nx = std::max(0, x - 1); nx <= std::min(width - 1, x + 1); ++nx) {
-                    const int32_t neighbour = ny * width + nx;
-                    if (!seen[std::size_t(neighbour)] && isInk(neighbour)) {
-                        seen[std::size_t(neighbour)] = true;
-                        glyph.push_back(neighbour);
-                    }
-                }
-            }
-        }
-        for (const int32_t index : glyph) {
-            strongest[std::size_t(index)] = most;
-        }
-    }
-    return strongest;
-}
-
 } // namespace
 
 QImage darkOnLight(const QImage& image, int scale) {
@@ -244,21 +205,15 @@ QImage darkOnLight(const QImage& image, int scale) {
         return distance(rgbOf(reinterpret_cast<const QRgb*>(colour.constScanLine(y))[x]),
                         grounds.colour[std::size_t(ground)]);
     };
-    const auto isInk = [&](int32_t index) {
-        return grounds.label[std::size_t(index)] == noGround && nearest[std::size_t(index)] >= 0 &&
-               !onBlockRim(std::size_t(index));
-    };
     for (int y = 0; y < colour.height(); ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (isInk(int32_t(index))) {
+            if (grounds.label[index] == noGround && nearest[index] >= 0 && !onBlockRim(index)) {
                 double& ground = strongest[std::size_t(nearest[index])];
                 ground = std::max(ground, inkAt(x, y));
             }
         }
     }
-    const std::vector<float> glyphStrongest = strongestOfGlyphs(
-        width, colour.height(), isInk, [&](int32_t index) { return inkAt(index % width, index / width); });
 
     QImage result(colour.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < colour.height(); ++y) {
@@ -269,10 +224,7 @@ QImage darkOnLight(const QImage& image, int scale) {
             if (grounds.label[index] >= 0 || onBlockRim(index)) {
                 row[x] = 255;
             } else if (nearest[index] >= 0) {
-                const double ground = strongest[std::size_t(nearest[index])];
-                const double reference = std::clamp(
-                    double(glyphStrongest[index]), std::max(minimumContrast, faintestGlyph * ground), ground);
-                const double ink = std::min(1.0, inkAt(x, y) / reference);
+                const double ink = std::min(1.0, inkAt(x, y) / strongest[std::size_t(nearest[index])]);
                 row[x] = uchar(std::lround(255 * (1 - ink)));
             } else {
                 row[x] = plain[x];

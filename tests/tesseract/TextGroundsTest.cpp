@@ -9,7 +9,7 @@ namespace {
 
 /// A light window with, on it, a dark panel, a saturated orange card, a small square swatch and a small
 /// badge; a thin bar of "text" in each place: dark on the window, light on the panel, white on the card and
-/// on the badge. The panel also holds a muted green prompt and a faint grey speck.
+/// on the badge.
 QImage windowImage(int scale) {
     QImage image(300 * scale, 200 * scale, QImage::Format_RGB32);
     image.fill(QColor("#f4ecd8"));
@@ -18,8 +18,6 @@ QImage windowImage(int scale) {
     painter.fillRect(QRect(20, 20, 120, 2), QColor("#5b4636"));
     painter.fillRect(QRect(20, 60, 120, 60), QColor("#1e1e1e"));
     painter.fillRect(QRect(30, 80, 90, 2), QColor("#d4d4d4"));
-    painter.fillRect(QRect(30, 95, 90, 2), QColor("#13a10e"));
-    painter.fillRect(QRect(30, 110, 20, 2), QColor("#2a2a2a"));
     painter.fillRect(QRect(160, 60, 120, 60), QColor("#fb8c00"));
     painter.fillRect(QRect(170, 80, 90, 2), QColor(Qt::white));
     painter.fillRect(QRect(20, 150, 16, 16), QColor("#1e88e5"));
@@ -40,8 +38,6 @@ TEST(TextGroundsTest, EveryTextBecomesDarkOnWhite) {
         {"dark text on the window stays dark", {60, 20}, 20, 0},
         {"dark panel becomes white", {100, 100}, 255, 255},
         {"light text on the panel becomes dark", {60, 80}, 20, 0},
-        {"muted text on the panel becomes as dark", {60, 95}, 20, 0},
-        {"a faint speck on the panel stays faint", {40, 110}, 255, 150},
         {"orange card becomes white", {220, 110}, 255, 255},
         {"white text on the card becomes dark", {200, 80}, 20, 0},
         {"a swatch vanishes", {28, 158}, 255, 255},
