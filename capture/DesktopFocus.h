@@ -31,6 +31,9 @@ public:
     /// Asks the desktop to give the focus to an application. False when no such application runs;
     /// true only means the request was made: whether it became active shows in `frontmostProcessID()`.
     virtual bool activateApplication(int64_t processID) = 0;
+    /// Moves the pointer to `position` (native pixels) as if the user had moved it, so that wheel events
+    /// land there. False when this backend cannot move the pointer.
+    virtual bool warpPointer(QPoint position) = 0;
 };
 
 } // namespace Ferrowind

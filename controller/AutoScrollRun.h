@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace Ferrowind {
 
@@ -30,8 +31,24 @@ struct AutoScrollRun {
     int64_t heightAtLastStep = 0;
     /// Wheel notches posted so far, for backends that post whole notches.
     int notchesPosted = 0;
-    /// The interval last written to the log, so that the log tells changes of pace, not every event.
+
+    /// Notches posted at once whose movement the frames have not shown in full yet.
+    struct NotchBatch {
+        std::chrono::milliseconds postedAt{0};
+        int64_t heightAtPost = 0;
+        int count = 0;
+    };
+    std::optional<NotchBatch> pendingNotches;
+    /// The most pixels one notch has moved the content; 0 until a batch has shown in full.
+    double notchPixels = 0;
+    /// The stitched height last seen, and when it last grew.
+    int64_t heightSeen = 0;
+    std::chrono::milliseconds grewAt{0};
+    /// The interval and the batch size last written to the log, so that the log tells changes of pace, not
+    /// every event.
     std::chrono::milliseconds loggedInterval{-1};
+    int loggedBatch = 0;
+    std::chrono::milliseconds startedAt{0};
 
     ScheduledCall nextStep;
 };

@@ -499,6 +499,8 @@ private:
     // Auto-scroll: CaptureModelAutoScroll.cpp.
     /// Stops Auto-scroll (or refuses to start it) with the reason; the capture goes on.
     void interruptAutoScroll(const QString& status);
+    /// Moves the pointer into the capture area (native pixels) unless it is there already.
+    void bringPointerInside(const QRectF& aperture);
     std::vector<AutoScrollTarget::Window> currentWindows() const;
     /// Activates the target's application, then lets the loop run once it is in front.
     void restoreScrollFocus(int64_t processID);
@@ -507,6 +509,10 @@ private:
     void waitBeforeNextStep(std::chrono::milliseconds delay);
     /// The points one wheel notch has moved the content so far in this run; 0 until it moved.
     double learnedNotchPoints(const AutoScrollRun& run) const;
+    /// One step of whole notches at the normal pace: the next notches go once the frames have shown the last.
+    void followNotches(AutoScrollRun& run);
+    /// Stops Auto-scroll for a page that stopped growing, asking for a review.
+    void stopForContent();
 
     /// Runs `work` on the controller's pool; the function it returns is then called on the main thread.
     void inBackground(std::function<std::function<void()>()> work);
@@ -590,6 +596,8 @@ private:
     bool m_didStartAutoScroll = false;
     bool m_waitingForOverlap = false;
     bool m_reachedLimit = false;
+    /// Auto-scroll ran when the part filled up: the next part goes on with it.
+    bool m_autoScrollInNextPart = false;
     bool m_captureNeedsRecovery = false;
     bool m_canRetryFirstFrame = false;
     ScrollDirection m_scrollDirection = ScrollDirection::down;

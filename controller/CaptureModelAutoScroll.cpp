@@ -1,6 +1,7 @@
 #include "CaptureModel.h"
 #include "ControllerLogging.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Ferrowind {
@@ -18,12 +19,29 @@ constexpr auto stopForContentAfter = 8s;
 /// A notch that moves more than this share of the area could leave no overlap between two frames.
 constexpr double largestNotchShare = 2.0 / 3.0;
 
+// Whole notches at the normal pace go as fast as the frames show them.
+/// How often the loop looks at the frames while notches are on their way.
+constexpr auto notchPollInterval = 20ms;
+/// The frames have shown a batch in full once the capture grew and then stayed for this long.
+constexpr auto notchSettleTime = 60ms;
+/// A batch that moved nothing in this time was lost (the end of the page, or a busy window).
+constexpr auto notchResponseLimit = 240ms;
+/// A window that keeps moving this long after a batch is taken to have shown it.
+constexpr auto longestNotchMovement = 2s;
+/// Movement that frames have not shown yet stays within this share of the area, so that the next frame
+/// always overlaps the last one by at least half the area.
+constexpr double unseenMovementShare = 0.5;
+constexpr int mostNotchesAtOnce = 20;
+
 const QString autoScrollingText = QStringLiteral("Auto-scrolling");
 const QString bringToFrontText =
     QStringLiteral("Bring the capture window to the front, then try Auto-scroll again.");
 const QString returnToWindowText =
     QStringLiteral("Auto-scroll paused. Return to the capture window, then resume Auto-scroll.");
 const QString unavailableText = QStringLiteral("Auto-scroll is unavailable. You can scroll manually.");
+/// The wheel itself is the problem, so scrolling by hand with it would fail the same way.
+const QString notchTooFarText = QStringLiteral(
+    "Each wheel step scrolls too far to follow. Select a taller area, or scroll with the arrow keys.");
 
 /// One event's movement: `amount` pixels or notches towards the content that the direction reveals.
 QPoint scrollDelta(ScrollDirection direction, int amount) {
@@ -112,6 +130,7 @@ void CaptureModel::toggleAutoScroll() {
         interruptAutoScroll(unavailableText);
         return;
     }
+    bringPointerInside(m_scrollTarget->apertureInQuartz);
 
     auto run = std::make_unique<AutoScrollRun>();
     run->captureID = *m_captureID;
@@ -123,6 +142,8 @@ void CaptureModel::toggleAutoScroll() {
     run->pixelsPerPoint = m_rollingSelection ? m_rollingSelection->screen.scale : 1.0;
     run->heightAtStart = m_captureHeight;
     run->heightAtLastStep = m_captureHeight;
+    run->heightSeen = m_captureHeight;
+    run->startedAt = m_services.scheduler.now();
     run->resumedAfterStall = m_stalledForContent;
     m_autoScrollTask = std::move(run);
     setStalledForContent(false);
@@ -135,6 +156,19 @@ void CaptureModel::toggleAutoScroll() {
     } else {
         setStatus(autoScrollingText);
         autoScrollStep();
+    }
+}
+
+void CaptureModel::bringPointerInside(const QRectF& aperture) {
+    const std::optional<QPoint> pointer = m_services.focus.pointerPosition();
+    if (pointer && aperture.contains(*pointer)) {
+        return;
+    }
+    // The user asked for Auto-scroll, most often from the controls shelf outside the area: the events land at
+    // the pointer, so it goes where they are meant to go. The centre keeps away from the area's edges.
+    const QPoint centre = aperture.center().toPoint();
+    if (!m_services.focus.warpPointer(centre)) {
+        qCInfo(lcController) << "auto-scroll: the pointer could not be moved into the capture area";
     }
 }
 
@@ -194,7 +228,7 @@ void CaptureModel::autoScrollStep() {
     if (m_overlapDeadline) {
         if (notches && run->notchesPosted > 0 && learnedNotchPoints(*run) == 0) {
             // The first notches went too far to align with: every further notch would too.
-            interruptAutoScroll(unavailableText);
+            interruptAutoScroll(notchTooFarText);
         } else if (!target.isFrontWindow(windows, focus)) {
             interruptAutoScroll(returnToWindowText);
         } else if (m_services.scheduler.now() < *m_overlapDeadline) {
@@ -228,9 +262,13 @@ void CaptureModel::autoScrollStep() {
         return;
     }
 
+    if (notches && m_scrollPace == ScrollPace::normal) {
+        followNotches(*run);
+        return;
+    }
     const double notchPoints = notches ? learnedNotchPoints(*run) : 0;
     if (notchPoints > run->span * largestNotchShare) {
-        interruptAutoScroll(unavailableText);
+        interruptAutoScroll(notchTooFarText);
         return;
     }
 
@@ -239,11 +277,7 @@ void CaptureModel::autoScrollStep() {
     }
     run->heightAtLastStep = m_captureHeight;
     if (run->stallTime >= stopForContentAfter) {
-        stopAutoScroll();
-        setStalledForContent(true);
-        setCaptureNeedsRecovery(true);
-        setStatus(QStringLiteral(
-            "No new content yet. Review the capture, resume Auto-scroll, or scroll manually."));
+        stopForContent();
         return;
     }
     const bool waitingForContent = run->stallTime >= waitingForContentAfter ||
@@ -268,6 +302,71 @@ void CaptureModel::autoScrollStep() {
         run->loggedInterval = interval;
     }
     waitBeforeNextStep(interval);
+}
+
+void CaptureModel::followNotches(AutoScrollRun& run) {
+    const std::chrono::milliseconds now = m_services.scheduler.now();
+    if (m_captureHeight != run.heightSeen) {
+        run.heightSeen = m_captureHeight;
+        run.grewAt = now;
+    }
+    if (run.pendingNotches) {
+        const AutoScrollRun::NotchBatch& batch = *run.pendingNotches;
+        const int64_t growth = m_captureHeight - batch.heightAtPost;
+        // Once a notch's distance is known, a batch has shown in full when the capture grew that far; until
+        // then, once the window stopped moving.
+        const bool shownInFull = run.notchPixels > 0 && growth >= batch.count * run.notchPixels;
+        const bool settled = growth > 0 && (shownInFull || now - run.grewAt >= notchSettleTime ||
+                                            now - batch.postedAt >= longestNotchMovement);
+        const bool lost = growth == 0 && now - batch.postedAt >= notchResponseLimit;
+        if (!settled && !lost) {
+            waitBeforeNextStep(notchPollInterval);
+            return;
+        }
+        if (settled) {
+            run.notchPixels = std::max(run.notchPixels, static_cast<double>(growth) / batch.count);
+        }
+        run.pendingNotches.reset();
+    }
+    if (run.notchPixels / run.pixelsPerPoint > run.span * largestNotchShare) {
+        interruptAutoScroll(notchTooFarText);
+        return;
+    }
+
+    const std::chrono::milliseconds stalled = now - std::max(run.grewAt, run.startedAt);
+    if (stalled >= stopForContentAfter) {
+        stopForContent();
+        return;
+    }
+    const bool waitingForContent =
+        stalled >= waitingForContentAfter || (run.resumedAfterStall && m_captureHeight <= run.heightAtStart);
+    setStatus(waitingForContent ? QStringLiteral("Waiting for more content…") : autoScrollingText);
+
+    // Until a batch has shown how far a notch goes, one notch at a time.
+    const double unseenPixels = unseenMovementShare * run.span * run.pixelsPerPoint;
+    const int count = run.notchPixels > 0 && !waitingForContent
+                          ? std::clamp(static_cast<int>(unseenPixels / run.notchPixels), 1, mostNotchesAtOnce)
+                          : 1;
+    if (!m_services.scrollEvents.post(scrollDelta(run.direction, count))) {
+        interruptAutoScroll(unavailableText);
+        return;
+    }
+    run.notchesPosted += count;
+    run.pendingNotches = AutoScrollRun::NotchBatch{now, m_captureHeight, count};
+    if (count != run.loggedBatch) {
+        qCDebug(lcController) << "auto-scroll:" << count << "notch(es) at once; a notch moves"
+                              << run.notchPixels << "px (0: not learned)";
+        run.loggedBatch = count;
+    }
+    waitBeforeNextStep(waitingForContent ? AutoScrollPacing::shortestWaitingInterval : notchPollInterval);
+}
+
+void CaptureModel::stopForContent() {
+    stopAutoScroll();
+    setStalledForContent(true);
+    setCaptureNeedsRecovery(true);
+    setStatus(
+        QStringLiteral("No new content yet. Review the capture, resume Auto-scroll, or scroll manually."));
 }
 
 double CaptureModel::learnedNotchPoints(const AutoScrollRun& run) const {

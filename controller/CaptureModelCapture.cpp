@@ -2,6 +2,7 @@
 #include "ControllerLogging.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace Ferrowind {
 
@@ -213,6 +214,7 @@ void CaptureModel::updateStatus(const CaptureProgress& progress, const QUuid& id
         break;
     case StitchUpdate::reachedLimit:
         setReachedLimit(true);
+        m_autoScrollInNextPart = m_isAutoScrolling;
         stopAutoScroll();
         setCaptureNeedsRecovery(true);
         setStatus(QStringLiteral(
@@ -316,6 +318,9 @@ void CaptureModel::applyNextPart(const QUuid& id, const Expected<CaptureProgress
     setIsContinuingPart(false);
     if (progress) {
         updateStatus(*progress, id);
+        if (std::exchange(m_autoScrollInNextPart, false) && !m_isAutoScrolling) {
+            toggleAutoScroll();
+        }
         return;
     }
     const QString text = QStringLiteral("Couldn’t start a new part. You can still keep the partial capture.");

@@ -8,6 +8,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QEvent>
 #include <QBoxLayout>
 #include <QFrame>
 #include <QKeyEvent>
@@ -18,11 +19,16 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+
 namespace Ferrowind {
 
 namespace {
 
 constexpr int statusCaptionLength = 25;
+constexpr int mostStatusLines = 3;
 constexpr int indicatorSide = 19;
 constexpr int buttonPadding = 2 * 10 + 2;
 
@@ -160,6 +166,7 @@ QWidget* CaptureControls::identity() {
 
 QWidget* CaptureControls::statusColumn() {
     auto* box = new QWidget;
+    m_statusColumn = box;
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -169,6 +176,7 @@ QWidget* CaptureControls::statusColumn() {
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     m_status = new QLabel;
+    m_status->setObjectName(QStringLiteral("status"));
     m_status->setWordWrap(true);
     m_target = new ElidedLabel;
     m_target->setFont(PanelStyle::font(PanelStyle::Text::caption2));
@@ -269,14 +277,8 @@ void CaptureControls::apply(QToolButton& button, const CaptureShelfContent::Acti
 }
 
 void CaptureControls::refresh() {
-    const CaptureShelfContent content =
-        CaptureShelfContent::of(CaptureShelfContent::State::of(m_model), m_aperture, m_layout);
-    const QString& status = m_model.status();
-    m_status->setText(status);
-    m_status->setToolTip(status);
-    m_status->setFont(status.size() > statusCaptionLength
-                          ? PanelStyle::font(PanelStyle::Text::caption)
-                          : PanelStyle::font(PanelStyle::Text::subheadline, QFont::Medium));
+    m_content = CaptureShelfContent::of(CaptureShelfContent::State::of(m_model), m_aperture, m_layout);
+    const CaptureShelfContent& content = m_content;
     const QString target = m_model.scrollTarget() ? m_model.scrollTarget()->title : QString();
     m_target->setText(target);
     m_target->setToolTip(target);
@@ -286,13 +288,88 @@ void CaptureControls::refresh() {
     m_part->setText(content.part.value_or(QString()));
     m_part->setVisible(content.part.has_value());
 
-    apply(*m_newPart, content.newPart, true);
     apply(*m_continueManually, content.continueManually, false);
     apply(*m_scrollSpeed, content.scrollSpeed, false);
-    apply(*m_autoScroll, content.autoScroll, true);
-    apply(*m_finish, content.finish, true);
-    m_finish->setToolTip(content.finishTooltip);
     refreshIndicator(content.indicator);
+    showStatus(m_model.status());
+}
+
+void CaptureControls::showStatus(const QString& status) {
+    m_status->setText(status);
+    m_status->setToolTip(status);
+    m_status->setFont(status.size() > statusCaptionLength
+                          ? PanelStyle::font(PanelStyle::Text::caption)
+                          : PanelStyle::font(PanelStyle::Text::subheadline, QFont::Medium));
+    m_status->setMinimumHeight(0);
+    // On the one row of the wide shelf a long status takes the room of the button labels, the least needed
+    // first: each button keeps its icon and its title as tooltip. The compact shelf's status has a row of its
+    // own, which labels do not narrow.
+    struct Labels {
+        bool autoScroll, newPart, finish;
+    };
+    const Labels steps[] = {
+        {true, true, true}, {false, true, true}, {false, false, true}, {false, false, false}};
+    const size_t stepCount = m_layout == CaptureShelfPlacement::Layout::wide ? std::size(steps) : 1;
+    for (const Labels& labels : std::span(steps, stepCount)) {
+        apply(*m_newPart, m_content.newPart, labels.newPart);
+        apply(*m_autoScroll, m_content.autoScroll, labels.autoScroll);
+        apply(*m_finish, m_content.finish, labels.finish);
+        m_finish->setToolTip(m_content.finishTooltip);
+        setShelfHeight(static_cast<int>(CaptureShelfPlacement::size(m_layout).height()));
+        if (statusFits()) {
+            keepStatusLines();
+            return;
+        }
+    }
+    // Longer than its column holds even so (a failure with its cause): the shelf grows until every line
+    // shows.
+    const int needed = wrappedStatus().height() + targetLineHeight();
+    setShelfHeight(height() + std::max(0, needed - m_statusColumn->height()));
+    keepStatusLines();
+}
+
+void CaptureControls::keepStatusLines() {
+    // The column's layout sizes the label by a width of its own choosing: hold it to the lines it needs at
+    // the width it has.
+    relayout();
+    m_status->setMinimumHeight(wrappedStatus().height());
+    relayout();
+}
+
+void CaptureControls::relayout() {
+    // The buttons' new sizes reach the shelf's layout through posted layout requests: deliver them first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layout()->invalidate();
+    layout()->activate();
+}
+
+QRect CaptureControls::wrappedStatus() const {
+    return m_status->fontMetrics().boundingRect(QRect(0, 0, m_status->width(), QWIDGETSIZE_MAX),
+                                                Qt::TextWordWrap, m_status->text());
+}
+
+int CaptureControls::targetLineHeight() const {
+    return m_target->isVisibleTo(this) ? m_target->sizeHint().height() + 1 : 0;
+}
+
+bool CaptureControls::statusFits() {
+    relayout();
+    const QRect wrapped = wrappedStatus();
+    // A word wider than the column would be cut mid-glyph; more than three lines would not show.
+    const int roomForLines = std::min(mostStatusLines * m_status->fontMetrics().lineSpacing(),
+                                      m_statusColumn->height() - targetLineHeight());
+    return wrapped.width() <= m_status->width() && wrapped.height() <= roomForLines;
+}
+
+void CaptureControls::setShelfHeight(int shelfHeight) {
+    if (shelfHeight == height()) {
+        return;
+    }
+    const QRect before = geometry();
+    setFixedSize(width(), shelfHeight);
+    if (m_growsUpward) {
+        move(before.left(), before.bottom() + 1 - shelfHeight);
+    }
 }
 
 void CaptureControls::refreshIndicator(CaptureShelfContent::Indicator indicator) {

@@ -23,6 +23,12 @@ class CaptureControls : public QWidget {
 public:
     CaptureControls(CaptureModel& model, QSize aperture, CaptureShelfPlacement::Layout layout);
 
+    /// Shows `status` whole: button labels give way to their icons, and when that is not enough the shelf
+    /// grows taller, keeping its top edge (or its bottom edge once `setGrowsUpward(true)`).
+    void showStatus(const QString& status);
+    /// For a shelf above the capture area, whose growth must not reach into it.
+    void setGrowsUpward(bool upward) { m_growsUpward = upward; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -37,6 +43,17 @@ private:
     void refresh();
     void refreshIndicator(CaptureShelfContent::Indicator indicator);
     static void apply(QToolButton& button, const CaptureShelfContent::Action& action, bool showsLabel);
+    /// Lays the shelf out and tells whether the status text fits its column in at most three lines.
+    bool statusFits();
+    /// The status text wrapped at its label's width.
+    QRect wrappedStatus() const;
+    /// The height the target's line takes below the status; 0 without a target.
+    int targetLineHeight() const;
+    void setShelfHeight(int height);
+    /// Gives the status label the height of all its lines.
+    void keepStatusLines();
+    /// Lays the shelf out now, after changes that have not done so yet.
+    void relayout();
     double radius() const;
 
     CaptureModel& m_model;
@@ -55,6 +72,9 @@ private:
     QToolButton* m_cancel = nullptr;
     int m_spinnerStep = 0;
     CaptureShelfContent::Indicator m_shownIndicator = CaptureShelfContent::Indicator::working;
+    CaptureShelfContent m_content;
+    QWidget* m_statusColumn = nullptr;
+    bool m_growsUpward = false;
 };
 
 } // namespace Ferrowind

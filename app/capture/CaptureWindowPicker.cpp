@@ -24,6 +24,17 @@ QIcon applicationIcon(const WindowChoice& choice) {
     return themeIcon({name.constData(), "application-x-executable"}, QStyle::SP_TitleBarNormalButton);
 }
 
+/// Secondary text on the list: the text colour drawn a third of the way towards the background, so that it
+/// reads as secondary and keeps well above 4.5:1 contrast in light and dark palettes alike (a disabled
+/// label's colour falls below 2:1).
+QColor secondaryText(const QPalette& palette) {
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    const auto mix = [](int from, int to) { return from + (to - from) / 3; };
+    return QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                  mix(text.blue(), base.blue()));
+}
+
 } // namespace
 
 CaptureWindowPicker::CaptureWindowPicker(std::vector<WindowChoice> choices, QWidget* parent)
@@ -125,7 +136,10 @@ QWidget* CaptureWindowPicker::row(const WindowChoice& choice) const {
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     auto* application = new QLabel(choice.application);
-    application->setEnabled(false); // the palette's secondary text
+    application->setObjectName(QStringLiteral("application"));
+    QPalette secondary = application->palette();
+    secondary.setColor(QPalette::WindowText, secondaryText(m_list->palette()));
+    application->setPalette(secondary);
     texts->addWidget(title);
     texts->addWidget(application);
     layout->addWidget(icon);

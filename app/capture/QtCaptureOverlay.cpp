@@ -122,6 +122,8 @@ void QtCaptureOverlay::showCapture(const QRectF& rect, const CaptureDisplay& dis
     const QSize aperture = AreaSelection::pixelSize(rect, QRectF(display.frame), display.scale);
     m_controls = new CaptureControls(model, aperture, placement->layout);
     m_controls->move(placement->frame.topLeft().toPoint());
+    // Placed above the area, the shelf grows upwards when a long status needs more lines.
+    m_controls->setGrowsUpward(placement->frame.bottom() <= outlined.top());
     m_controls->show();
     m_controls->raise();
 }

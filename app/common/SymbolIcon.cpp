@@ -16,7 +16,7 @@ const QHash<QString, QStringList>& themeNames() {
         {"viewfinder", {"camera-photo"}},
         {"record.circle.fill", {"media-record"}},
         {"arrow.clockwise", {"view-refresh"}},
-        {"xmark", {"process-stop"}},
+        {"xmark", {"window-close"}}, // an X: the themes' process-stop is a red dot that reads as recording
         {"speedometer", {"media-seek-forward"}},
         {"pause", {"media-playback-pause"}},
         {"arrow.down.to.line", {"go-bottom"}},

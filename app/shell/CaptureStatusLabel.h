@@ -6,7 +6,7 @@
 
 namespace Ferrowind {
 
-/// The status item's icon and its accessible name: a recording mark while a capture starts, runs or
+/// The status item's icon and its accessible name: a recording mark while a scrolling capture runs or
 /// finishes, the viewfinder otherwise.
 struct CaptureStatusLabel {
     QString title;

@@ -175,7 +175,9 @@ void FerrowindDelegate::updateMenu() {
     m_menuShowsStartAtLogin = state.startsAtLogin;
     buildMenu(*m_trayMenu, captureMenu(state, *this));
     const CaptureStatusLabel label = CaptureStatusLabel::forPhase(m_model->phase());
-    m_tray->setIcon(symbolIcon(label.symbol));
+    // Between captures the tray shows the program's own icon: a generic camera would not say which program.
+    const bool recording = label != CaptureStatusLabel::forPhase(CapturePhase::idle);
+    m_tray->setIcon(recording ? symbolIcon(label.symbol) : applicationIcon());
     m_tray->setToolTip(label.title);
 }
 
@@ -184,6 +186,19 @@ CaptureMenuState FerrowindDelegate::menuState() const {
     CaptureMenuState state = CaptureMenuState::read(*m_model, *m_shortcuts, quickActions);
     state.startsAtLogin = m_autostart.isEnabled();
     return state;
+}
+
+void FerrowindDelegate::fillStatusMenu(QMenu& menu) {
+    buildMenu(menu, captureMenu(menuState(), *this));
+}
+
+bool FerrowindDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_tray && watched == m_workspace.get() && event->type() == QEvent::Close) {
+        // Nothing else would be left to reach the program by.
+        qCInfo(lcApp) << "quitting: the workspace closed and there is no tray";
+        QTimer::singleShot(0, this, &FerrowindDelegate::quit);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void FerrowindDelegate::phaseChanged(CapturePhase phase) {
@@ -252,12 +267,19 @@ void FerrowindDelegate::showWorkspace() {
             const CaptureShortcut shortcut = m_shortcuts->shortcut();
             return shortcut == CaptureShortcut::disabled ? QString() : captureShortcutTitle(shortcut);
         };
+        if (!m_tray) {
+            // Without a tray the workspace is the way in: it carries the tray's menu, and closing it quits.
+            hooks.fillApplicationMenu = [this](QMenu& menu) { fillStatusMenu(menu); };
+        }
         m_workspace = std::make_unique<WorkspaceWindow>(*m_model, *this, std::move(hooks));
+        m_workspace->installEventFilter(this);
         m_workspace->resize(WorkspaceWindow::initialSize(visible));
         if (visible) {
             m_workspace->move(visible->center() - m_workspace->rect().center());
         }
     }
+    // A minimised workspace would swallow the result: it comes back as it was before, then to the front.
+    m_workspace->setWindowState(m_workspace->windowState() & ~Qt::WindowMinimized);
     m_workspace->show();
     m_workspace->raise();
     m_workspace->activateWindow();

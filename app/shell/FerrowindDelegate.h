@@ -109,11 +109,16 @@ signals:
     /// Quitting may go on: the application's event loop is being told to end.
     void terminating();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Services;
 
     void phaseChanged(CapturePhase phase);
     void createTray();
+    /// The status menu's items as they are now, in the tray's menu or the workspace's.
+    void fillStatusMenu(QMenu& menu);
     /// Rebuilds the status menu and icon once the current event is handled: an item's action may change
     /// the state while the menu is still delivering it.
     void scheduleMenuUpdate();

@@ -32,6 +32,7 @@ public:
     std::optional<int64_t> frontmostProcessID() override { return std::nullopt; }
     std::optional<FocusedWindow> focusedWindow(int64_t) override { return std::nullopt; }
     bool activateApplication(int64_t) override { return false; }
+    bool warpPointer(QPoint) override { return false; }
 };
 
 class UnavailableScrollEventPoster final : public ScrollEventPoster {

@@ -20,6 +20,7 @@
 #include <document/Overloaded.h>
 #include <document/ScreenshotDocument.h>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QFutureWatcher>
@@ -238,6 +239,9 @@ QWidget* CapturePreview::buildToolbar() {
     connect(m_copyText, &QToolButton::clicked, &m_model, &CaptureModel::copyAllText);
 
     m_toolbarLayout = layout;
+    if (m_hooks.fillApplicationMenu) {
+        layout->addWidget(applicationMenuButton(toolbar));
+    }
     layout->addWidget(m_title);
     layout->addWidget(m_titleDivider);
     layout->addWidget(m_captureMenu);
@@ -254,6 +258,21 @@ QWidget* CapturePreview::buildToolbar() {
     layout->addWidget(m_export);
     layout->addWidget(m_copy);
     return toolbar;
+}
+
+QToolButton* CapturePreview::applicationMenuButton(QWidget* toolbar) {
+    QToolButton* button = toolbarButton(QStringLiteral("Ferrowind Menu"), toolbar);
+    button->setObjectName(QStringLiteral("applicationMenu"));
+    button->setIcon(QApplication::windowIcon());
+    button->setIconSize(QSize(22, 22));
+    auto* menu = new QMenu(button);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        m_hooks.fillApplicationMenu(*menu);
+    });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    return button;
 }
 
 QWidget* CapturePreview::buildMainArea() {

@@ -48,6 +48,9 @@ public:
         std::function<void(QMenu&)> fillCaptureMenu;
         /// The display name of the scrolling capture's keyboard shortcut; empty when it has none.
         std::function<QString()> scrollingShortcutName;
+        /// Fills the program's own menu, the one a tray would hold, as it opens. When set (a desktop without
+        /// a tray) the toolbar starts with a "Ferrowind Menu" button that opens it.
+        std::function<void(QMenu&)> fillApplicationMenu;
     };
 
     /// Below this content width the toolbar drops the title and keeps icons only.
@@ -97,6 +100,7 @@ protected:
 
 private:
     QWidget* buildToolbar();
+    QToolButton* applicationMenuButton(QWidget* toolbar);
     QWidget* buildMainArea();
     void buildShortcuts();
     void fillExportMenu(QMenu& menu);

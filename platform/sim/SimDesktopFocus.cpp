@@ -53,4 +53,11 @@ bool SimDesktopFocus::activateApplication(int64_t processID) {
     return true;
 }
 
+bool SimDesktopFocus::warpPointer(QPoint position) {
+    if (m_warpable) {
+        m_pointer = position;
+    }
+    return m_warpable;
+}
+
 } // namespace Ferrowind

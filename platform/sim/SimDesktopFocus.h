@@ -27,6 +27,9 @@ public:
     std::optional<FocusedWindow> focusedWindow(int64_t processID) override;
     /// Raises the application's front window and makes it frontmost.
     bool activateApplication(int64_t processID) override;
+    /// Moves the simulated pointer unless `setPointerWarpable(false)` was called.
+    bool warpPointer(QPoint position) override;
+    void setPointerWarpable(bool warpable) { m_warpable = warpable; }
 
 private:
     SimDesktop& m_desktop;
@@ -34,6 +37,7 @@ private:
     std::optional<int64_t> m_frontmost;
     bool m_focusKnown = true;
     bool m_activationHonoured = true;
+    bool m_warpable = true;
 };
 
 } // namespace Ferrowind

@@ -49,9 +49,14 @@ public:
     bool isGone() const { return m_gone; }
     /// Where the window manager's frame (or the root) lies now, in root pixels.
     std::optional<QPoint> windowOrigin();
-    /// Waits until the source has not changed for `quiet` (a freshly redirected window repaints what was
-    /// covered), at most `longest`.
-    void settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest);
+    /// How long a window redirected just now may take to repaint what was covered: it is done once it has
+    /// not changed for `repaintQuiet`, or after `longestRepaint` at most.
+    static constexpr std::chrono::milliseconds repaintQuiet{60};
+    static constexpr std::chrono::milliseconds longestRepaint{500};
+
+    /// Waits until the source has not changed for `quiet`, at most `longest`.
+    void settle(std::chrono::milliseconds quiet = repaintQuiet,
+                std::chrono::milliseconds longest = longestRepaint);
 
 private:
     X11CaptureSource(X11Connection& connection, xcb_window_t client, xcb_window_t frame);

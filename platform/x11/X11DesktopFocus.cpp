@@ -3,6 +3,8 @@
 #include "X11Reply.h"
 #include "X11WindowList.h"
 
+#include <xcb/xtest.h>
+
 namespace Ferrowind {
 
 namespace {
@@ -65,6 +67,18 @@ bool X11DesktopFocus::activateApplication(int64_t processID) {
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection.get());
     return true;
+}
+
+bool X11DesktopFocus::warpPointer(QPoint position) {
+    X11Connection& connection = m_windows.connection();
+    if (!connection.hasExtension(xcb_test_id)) {
+        return false;
+    }
+    // Detail 0: absolute coordinates on the root window.
+    const xcb_void_cookie_t moved = xcb_test_fake_input_checked(
+        connection.get(), XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, connection.root(),
+        static_cast<int16_t>(position.x()), static_cast<int16_t>(position.y()), 0);
+    return !X11Reply<xcb_generic_error_t>(xcb_request_check(connection.get(), moved));
 }
 
 std::optional<xcb_window_t> X11DesktopFocus::frontWindowOf(int64_t processID) {

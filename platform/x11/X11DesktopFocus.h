@@ -22,6 +22,8 @@ public:
     std::optional<FocusedWindow> focusedWindow(int64_t processID) override;
     /// Asks the window manager to activate the application's front window, as a pager would.
     bool activateApplication(int64_t processID) override;
+    /// An XTEST motion, so that the server treats it as the user's own movement.
+    bool warpPointer(QPoint position) override;
 
 private:
     std::optional<xcb_window_t> frontWindowOf(int64_t processID);

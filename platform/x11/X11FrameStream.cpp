@@ -23,6 +23,10 @@ constexpr std::chrono::nanoseconds shortestInterval{(1'000'000'000 + 29) / 30};
 /// turned away the frames that came while it was covered: after this long without a frame, the area is read
 /// again anyway.
 constexpr std::chrono::milliseconds refreshInterval{500};
+/// The first image decides where the whole capture starts, so the stream gives a window that was covered
+/// until now (by the selection) more time to repaint than a still does: a busy machine can take a while.
+constexpr std::chrono::milliseconds firstImageQuiet{200};
+constexpr std::chrono::milliseconds longestFirstImageWait{1500};
 
 } // namespace
 
@@ -97,6 +101,9 @@ void X11FrameStream::release() {
 }
 
 void X11FrameStream::run() {
+    // The first frame shows the window once it has repainted what covered it until now (the selection):
+    // what the server had on screen before that is no image of the window.
+    m_source->settle(firstImageQuiet, longestFirstImageWait);
     auto nextFrame = Clock::now();
     auto lastFrame = nextFrame;
     while (!m_stopping) {

@@ -13,12 +13,6 @@ namespace Ferrowind {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-/// A window redirected just now repaints what was covered; its still waits for that.
-constexpr auto repaintQuiet = 60ms;
-constexpr auto longestRepaint = 500ms;
-
 /// The root pixels a capture configuration shows.
 Expected<QRect, CaptureError> nativeArea(X11Connection& connection, const ContentFilter& filter,
                                          const StreamConfiguration& configuration) {
@@ -96,7 +90,7 @@ Expected<QImage, CaptureError> X11ScreenGrabber::captureImage(const ContentFilte
         return unexpected(source.error());
     }
     if (filter.includedWindow) {
-        (*source)->settle(repaintQuiet, longestRepaint);
+        (*source)->settle(); // a window redirected just now repaints what was covered
     }
     return readImage(**connection, **source, *area, configuration);
 }
@@ -111,7 +105,7 @@ X11ScreenGrabber::captureWindowImage(WindowID window, const StreamConfiguration&
     if (!source) {
         return unexpected(source.error());
     }
-    (*source)->settle(repaintQuiet, longestRepaint);
+    (*source)->settle();
     const std::optional<QPoint> origin = (*source)->windowOrigin();
     if (!origin) {
         return unexpected(CaptureFailure::windowUnavailable());

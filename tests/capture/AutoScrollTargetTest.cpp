@@ -20,6 +20,7 @@ public:
         return found == focused.end() ? std::nullopt : std::optional(found->second);
     }
     bool activateApplication(int64_t) override { return false; }
+    bool warpPointer(QPoint) override { return false; }
 
     std::map<int64_t, FocusedWindow> focused;
 };

@@ -233,6 +233,9 @@ protected:
         return sizes;
     }
 
+    /// The title of the window the window manager made active; empty when none.
+    std::string activeWindowName() { return xdotool({"getactivewindow", "getwindowname"}).value_or(""); }
+
     bool windowShown(const std::string& title) const { return !shownWindows(title).empty(); }
     /// The workspace, told from the tray icon and the menus (which carry the program's name too) by its
     /// size: it is never smaller than 640 × 450.
@@ -356,6 +359,39 @@ TEST_F(FerrowindAppTest, ASecondStartShowsTheRunningWorkspaceAndEnds) {
     EXPECT_TRUE(waitUntil([&] { return !(*second)->isRunning(); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
     EXPECT_TRUE((*first)->isRunning());
+}
+
+TEST_F(FerrowindAppTest, AMinimisedWorkspaceComesBackActiveForEveryResult) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    auto first = startFerrowind();
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    xdotool({"mousemove", "20", "20"});
+    const auto minimiseWorkspace = [&] {
+        ASSERT_TRUE(waitUntil([&] { return activeWindowName() == "Ferrowind"; }, 10s));
+        xdotool({"getactivewindow", "windowminimize"});
+        ASSERT_TRUE(waitUntil([&] { return !workspaceShown(); }, 5s));
+    };
+    const auto expectWorkspaceInFront = [&] {
+        EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+        EXPECT_TRUE(waitUntil([&] { return activeWindowName() == "Ferrowind"; }, 10s));
+    };
+
+    minimiseWorkspace();
+    auto second = startFerrowind();
+    ASSERT_TRUE(second) << second.error();
+    EXPECT_TRUE(waitUntil([&] { return !(*second)->isRunning(); }, 10s));
+    SCOPED_TRACE("a second start");
+    expectWorkspaceInFront();
+
+    minimiseWorkspace();
+    // Capture Display Under Pointer, the fifth item of the status menu.
+    openStatusMenu();
+    chooseItem(5);
+    SCOPED_TRACE("a finished capture");
+    expectWorkspaceInFront();
 }
 
 TEST_F(FerrowindAppTest, TheHotKeyStartsAScrollingSelectionAndCancellingBringsTheWorkspaceBack) {

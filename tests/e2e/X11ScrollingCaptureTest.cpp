@@ -7,8 +7,14 @@
 #include <platform/x11/X11ScreenRecordingPermission.h>
 #include <support/CaptureModelServices.h>
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QTemporaryDir>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <iostream>
 
 #include <unistd.h>
 
@@ -45,11 +51,27 @@ protected:
         ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > 0; }, 10s))
             << m_model->status().toStdString() << m_model->alert().toStdString();
     }
-    /// Auto-scrolls until the page ends and Auto-scroll stops by itself.
+    /// Auto-scrolls until the page ends and Auto-scroll stops by itself. Tells how fast the capture grew,
+    /// from the start to its last growth (the wait for more content at the end left out).
     void autoScrollToTheEnd() {
+        const int64_t heightAtStart = m_model->captureHeight();
+        QElapsedTimer clock;
+        clock.start();
+        int64_t height = heightAtStart;
+        qint64 lastGrowth = 0;
         m_model->toggleAutoScroll();
         ASSERT_TRUE(m_model->isAutoScrolling()) << m_model->status().toStdString();
-        EXPECT_TRUE(processEventsUntil([&] { return !m_model->isAutoScrolling(); }, 120s));
+        EXPECT_TRUE(processEventsUntil(
+            [&] {
+                if (m_model->captureHeight() != height) {
+                    height = m_model->captureHeight();
+                    lastGrowth = clock.elapsed();
+                }
+                return !m_model->isAutoScrolling();
+            },
+            120s));
+        std::cout << "auto-scroll: " << height - heightAtStart << " rows in " << lastGrowth << " ms, "
+                  << (height - heightAtStart) * 1000 / std::max<qint64>(lastGrowth, 1) << " px/s\n";
     }
     /// Finishes the capture and returns its one part.
     QImage finish() {
@@ -123,6 +145,69 @@ TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
     ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > heightBefore; }, 10s))
         << m_model->status().toStdString();
     expectTheWholePageStitched(options, inView);
+}
+
+/// A plain window over the whole screen, as the selection overlay is while an area is chosen.
+class ScreenCover {
+public:
+    ScreenCover(xcb_connection_t* connection, QSize screen) : m_connection(connection) {
+        const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        m_window = xcb_generate_id(connection);
+        const uint32_t values[] = {0x203040, 1}; // a dark colour the page never shows; no window manager
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, root->root, 0, 0,
+                          static_cast<uint16_t>(screen.width()), static_cast<uint16_t>(screen.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, root->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    }
+    ~ScreenCover() {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    /// Shows the cover and returns once the server has drawn it.
+    void show() {
+        xcb_map_window(m_connection, m_window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+    void hide() {
+        xcb_unmap_window(m_connection, m_window);
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window;
+};
+
+TEST_F(X11ScrollingCaptureTest, TheFirstImageIsThePageEvenRightAfterACoverWentAway) {
+    const TestPageOptions options{"Uncovered page", 640, 480, 1600, 24, 0};
+    auto page = showPage(options);
+    ASSERT_TRUE(page);
+    const QRect viewport = page->viewportOnScreen();
+    const QRect inView(20, 40, 600, 400);
+    const QImage expected = pageImage(testPageContent(options), inView);
+    ScreenCover cover(m_session->connection(), screenSize);
+    movePointer(viewport.center());
+    const auto displays = m_grabber->displays();
+    ASSERT_TRUE(displays && !displays->empty());
+    constexpr int rounds = 50;
+    int blank = 0;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(round);
+        // The capture starts the moment the selection goes, before the page had time to paint again.
+        cover.show();
+        cover.hide();
+        ASSERT_TRUE(m_model->captureScrollingArea(QRectF(inView.translated(viewport.topLeft())),
+                                                  displays->front().displayID, ScrollDirection::down));
+        ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > 0; }, 10s))
+            << m_model->status().toStdString();
+        const QImage first = finish();
+        if (matchingRows(first, expected) != expected.height()) {
+            ++blank;
+            keepForInspection(first, "first-" + std::to_string(round));
+        }
+    }
+    std::cout << blank << " of " << rounds << " first images were not the page\n";
+    EXPECT_EQ(blank, 0);
 }
 
 TEST_F(X11ScrollingCaptureTest, AWindowThatClosesStopsTheCapture) {

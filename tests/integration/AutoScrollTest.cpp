@@ -223,6 +223,46 @@ TEST_F(AutoScrollFlowTest, APointerOutsideTheFramePausesPostingUntilItReturns) {
     }
 }
 
+TEST_F(AutoScrollFlowTest, StartingMovesThePointerFromTheShelfIntoTheArea) {
+    struct Case {
+        const char* name;
+        bool warpable;
+        std::optional<QPoint> pointer;
+    };
+    const QPoint onTheShelf(240, 580); // below the area, where the controls shelf is
+    const Case cases[] = {
+        {"the pointer moved from the shelf", true, captureArea.center().toPoint()},
+        {"a desktop that cannot move the pointer", false, onTheShelf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_focus.setPointerWarpable(c.warpable);
+        m_focus.setFrontmostProcess(std::nullopt);
+        makeModel();
+        startCaptureWithFirstFrame(captureArea);
+        m_focus.movePointer(onTheShelf);
+        m_focus.setFrontmostProcess(ownProcess); // the user just pressed the shelf's button
+        startAutoScroll();
+        EXPECT_EQ(m_focus.pointerPosition(), c.pointer);
+        advance(20s);
+        if (c.warpable) {
+            EXPECT_EQ(model().captureHeight(), 2900) << "the end of the page, without moving the pointer";
+        } else {
+            EXPECT_EQ(model().captureHeight(), 400);
+            EXPECT_TRUE(model().isAutoScrolling());
+            EXPECT_EQ(model().status(), "Move the pointer inside the capture frame for Auto-scroll.");
+        }
+        model().cancel();
+    }
+    m_focus.setPointerWarpable(true);
+    // A pointer already inside the area stays where the user put it.
+    makeModel();
+    startCaptureWithFirstFrame(captureArea);
+    m_focus.movePointer(QPoint(150, 160));
+    startAutoScroll();
+    EXPECT_EQ(m_focus.pointerPosition(), QPoint(150, 160));
+}
+
 TEST_F(AutoScrollFlowTest, AnotherWindowInFrontStopsAutoScroll) {
     struct Case {
         const char* name;
@@ -328,19 +368,50 @@ TEST_F(AutoScrollFlowTest, BringsTheCaptureWindowForwardWhenThisProgramIsInFront
     }
 }
 
-TEST_F(AutoScrollFlowTest, WholeNotchesArePacedByTheDistanceTheyMove) {
+TEST_F(AutoScrollFlowTest, AtTheSlowPaceWholeNotchesArePacedByTheDistanceTheyMove) {
+    m_events.setPostsWholeNotches(true);
+    model().setScrollPace(ScrollPace::slow);
+    startCaptureWithFirstFrame(captureArea);
+    const auto started = startAutoScroll();
+    advance(2100ms);
+    // The first notch is assumed to move one step (36); it moves 60, so notches then come every 800 ms.
+    const std::vector<PostedScroll> expected = {
+        {started, {0, 1}}, {started + 480ms, {0, 1}}, {started + 1280ms, {0, 1}}, {started + 2080ms, {0, 1}}};
+    EXPECT_EQ(postedSince(started), expected);
+    EXPECT_EQ(model().captureHeight(), 400 + 4 * 60);
+}
+
+TEST_F(AutoScrollFlowTest, AtTheNormalPaceWholeNotchesGoAsFastAsTheFramesShowThem) {
     m_events.setPostsWholeNotches(true);
     startCaptureWithFirstFrame(captureArea);
     const auto started = startAutoScroll();
-    advance(1100ms);
-    // The first notch is assumed to move one step (36); it moves 60, so notches then come every 400 ms.
-    const std::vector<PostedScroll> expected = {
-        {started, {0, 1}}, {started + 240ms, {0, 1}}, {started + 640ms, {0, 1}}, {started + 1040ms, {0, 1}}};
-    EXPECT_EQ(postedSince(started), expected);
-    EXPECT_EQ(model().captureHeight(), 400 + 4 * 60);
+    const auto reachedEnd = [&] {
+        for (auto waited = 0ms; waited < 20s && model().captureHeight() < 2900; waited += 100ms) {
+            advance(100ms);
+        }
+        return m_scheduler.now() - started;
+    }();
+    // The area shows page rows 50 … 449 and the page scrolls 2500 rows: 42 notches of 60. One at a time,
+    // each waiting for its frames, that takes over 4 s; the old pace of a step per 240 ms took 17 s.
+    EXPECT_LE(reachedEnd, 3s);
+    const std::vector<PostedScroll> posted = postedSince(started);
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front().delta, QPoint(0, 1)) << "one notch until a notch has shown how far it goes";
+    for (const PostedScroll& event : posted) {
+        // Half the area's 400 rows at most between two frames: 3 notches of 60.
+        EXPECT_LE(event.delta.y(), 3);
+    }
+    finish();
+    ASSERT_TRUE(model().capturedScreenshot());
+    EXPECT_EQ(stacked(*model().capturedScreenshot()), pageArea(m_page, QRect(40, 50, 200, 2900)));
+}
+
+TEST_F(AutoScrollFlowTest, ANotchThatMovesTooFarStopsAutoScrollWithTheReason) {
+    m_events.setPostsWholeNotches(true);
 
     // A notch that moves more than two thirds of the area leaves too little to align with: Auto-scroll gives
-    // up after the first one. A notch of half the area is fine.
+    // up after the first one and says why, since the wheel by hand fails the same way. A notch of half the
+    // area is fine.
     for (const int notchPixels : {200, 270, 380}) {
         SCOPED_TRACE(notchPixels);
         m_desktop.removeWindow(browser);
@@ -352,7 +423,8 @@ TEST_F(AutoScrollFlowTest, WholeNotchesArePacedByTheDistanceTheyMove) {
         EXPECT_EQ(model().isAutoScrolling(), notchPixels == 200);
         if (notchPixels != 200) {
             EXPECT_TRUE(model().captureNeedsRecovery());
-            EXPECT_EQ(model().status(), unavailable);
+            EXPECT_EQ(model().status(), "Each wheel step scrolls too far to follow. Select a taller area, or "
+                                        "scroll with the arrow keys.");
         }
     }
 }

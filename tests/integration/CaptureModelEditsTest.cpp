@@ -78,7 +78,9 @@ protected:
         watch();
         startCaptureWithFirstFrame(captureArea);
         fillParts(2);
-        model().toggleAutoScroll();
+        if (!model().isAutoScrolling()) { // a new part goes on with Auto-scroll
+            model().toggleAutoScroll();
+        }
         advance(6s);
         finish();
         ASSERT_EQ(model().phase(), CapturePhase::preview);

@@ -54,7 +54,9 @@ protected:
         makeModel(900);
         startCaptureWithFirstFrame(captureArea);
         fillParts(1);
-        model().toggleAutoScroll();
+        if (!model().isAutoScrolling()) { // a new part goes on with Auto-scroll
+            model().toggleAutoScroll();
+        }
         advance(6s);
         finish();
         ASSERT_TRUE(model().hasMultipleParts());

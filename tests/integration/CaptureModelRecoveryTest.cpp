@@ -53,7 +53,9 @@ protected:
         makeModel(600);
         startCaptureWithFirstFrame(captureArea);
         fillParts(2);
-        model().toggleAutoScroll();
+        if (!model().isAutoScrolling()) { // a new part goes on with Auto-scroll
+            model().toggleAutoScroll();
+        }
         advance(6s);
         finish();
         ASSERT_EQ(model().capturedScreenshot()->parts.size(), 3u);

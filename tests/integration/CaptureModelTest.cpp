@@ -161,10 +161,11 @@ TEST_F(CaptureFlowTest, PartLimitThenContinueInANewPart) {
     EXPECT_EQ(model().capturePart(), 2);
     EXPECT_FALSE(model().reachedLimit());
     EXPECT_FALSE(model().captureNeedsRecovery());
-    EXPECT_EQ(model().status(), "Capturing");
     EXPECT_EQ(model().finishButtonTitle(), "Finish Capture");
+    // Auto-scroll ran into the limit, so it goes on in the new part by itself.
+    EXPECT_TRUE(model().isAutoScrolling());
+    EXPECT_EQ(model().status(), "Auto-scrolling");
 
-    model().toggleAutoScroll();
     advance(6s);
     finish();
     ASSERT_TRUE(model().capturedScreenshot());

@@ -127,7 +127,9 @@ void CaptureModelFixture::scrollByHand(QPoint pixels) {
 
 void CaptureModelFixture::fillParts(int count) {
     for (int part = 0; part < count; ++part) {
-        m_model->toggleAutoScroll();
+        if (!m_model->isAutoScrolling()) { // a new part goes on with Auto-scroll
+            m_model->toggleAutoScroll();
+        }
         for (int waited = 0; waited < 100 && !m_model->reachedLimit(); ++waited) {
             advance(std::chrono::milliseconds(100));
         }

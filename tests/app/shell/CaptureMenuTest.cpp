@@ -371,12 +371,13 @@ TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
                            "  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"}));
 }
 
-TEST(CaptureStatusLabelTest, ShowsARecordingMarkWhileACaptureRuns) {
+TEST(CaptureStatusLabelTest, ShowsARecordingMarkOnlyWhileAScrollingCaptureRuns) {
     const CaptureStatusLabel viewfinder{"Ferrowind", "viewfinder"};
     const CaptureStatusLabel recording{"Ferrowind, capture in progress", "record.circle.fill"};
+    // A still starts and ends within `starting`: a mark then would be in the still of the display.
     const std::pair<CapturePhase, CaptureStatusLabel> cases[] = {
         {CapturePhase::idle, viewfinder},     {CapturePhase::selecting, viewfinder},
-        {CapturePhase::starting, recording},  {CapturePhase::capturing, recording},
+        {CapturePhase::starting, viewfinder}, {CapturePhase::capturing, recording},
         {CapturePhase::finishing, recording}, {CapturePhase::preview, viewfinder},
     };
     for (const auto& [phase, label] : cases) {

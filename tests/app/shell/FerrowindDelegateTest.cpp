@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,32 @@ TEST_F(FerrowindDelegateTest, CommandLineRequestsDriveCapturesAndAreRefusedWhenT
     ASSERT_TRUE(processEventsUntil([&] { return model.phase() == CapturePhase::preview; }));
     ASSERT_TRUE(model.capturedScreenshot());
     EXPECT_EQ(model.capturedScreenshot()->parts.size(), 1u);
+}
+
+TEST_F(FerrowindDelegateTest, WithoutATrayTheWorkspaceCarriesTheMenuAndClosingItQuits) {
+    start(); // the offscreen platform has no tray
+    ASSERT_EQ(m_delegate->trayIcon(), nullptr);
+    WorkspaceWindow* workspace = m_delegate->workspace();
+    auto* button = workspace->findChild<QToolButton*>("applicationMenu");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), "Ferrowind Menu");
+    QMenu* menu = button->menu();
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    QStringList titles;
+    for (const QAction* action : menu->actions()) {
+        if (!action->isSeparator()) {
+            titles << action->text().section('\t', 0, 0); // without the shortcut's text
+        }
+    }
+    for (const char* title :
+         {"Capture Area…", "Scrolling Screenshot…", "Settings", "About Ferrowind", "Quit Ferrowind"}) {
+        EXPECT_TRUE(titles.contains(title)) << title << " in " << titles.join(", ").toStdString();
+    }
+
+    EXPECT_EQ(m_terminations, 0);
+    workspace->close();
+    EXPECT_TRUE(processEventsUntil([this] { return m_terminations == 1; }));
 }
 
 TEST_F(FerrowindDelegateTest, KeepingTheLastCaptureIsSwitchedOnOnlyAfterTheUserAgrees) {

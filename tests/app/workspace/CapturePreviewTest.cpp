@@ -56,7 +56,9 @@ protected:
     void captureParts(int extraParts) {
         startCaptureWithFirstFrame(captureArea);
         fillParts(extraParts);
-        model().toggleAutoScroll();
+        if (!model().isAutoScrolling()) { // a new part goes on with Auto-scroll
+            model().toggleAutoScroll();
+        }
         advance(std::chrono::seconds(6));
         finish();
         ASSERT_EQ(model().phase(), CapturePhase::preview);
