@@ -504,6 +504,8 @@ private:
     void waitBeforeNextStep(std::chrono::milliseconds delay);
     /// The points one wheel notch has moved the content so far in this run; 0 until it moved.
     double learnedNotchPoints(const AutoScrollRun& run) const;
+    /// Tells the frame sink how far the event just posted should move the content.
+    void expectAdvance(const AutoScrollRun& run, double points);
 
     /// Runs `work` on the controller's pool; the function it returns is then called on the main thread.
     void inBackground(std::function<std::function<void()>()> work);
@@ -621,6 +623,10 @@ private:
     ScheduledCall m_targetVisibilityWatch;
     std::unique_ptr<AutoScrollRun> m_autoScrollTask;
     std::optional<std::chrono::milliseconds> m_overlapDeadline;
+    /// The overlap was lost where the view showed nothing but background.
+    bool m_overlapLostInBlankView = false;
+    /// Rows at the end of the capture placed by the expected distance of posted events alone.
+    int64_t m_unconfirmedRows = 0;
     bool m_stalledForContent = false;
     /// A finished capture's session, kept until its last part has been handed over.
     std::unique_ptr<CaptureSession> m_finishingSession;

@@ -1,6 +1,7 @@
 #include "CaptureModel.h"
 #include "ControllerLogging.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace Ferrowind {
@@ -15,6 +16,8 @@ constexpr auto overlapCheckInterval = 50ms;
 constexpr auto pointerCheckInterval = 80ms;
 constexpr auto waitingForContentAfter = 3s;
 constexpr auto stopForContentAfter = 8s;
+/// Views of background crossed by the expected distance alone that still count as the page growing.
+constexpr int blankViewsBeforeStalling = 3;
 /// A notch that moves more than this share of the area could leave no overlap between two frames.
 constexpr double largestNotchShare = 2.0 / 3.0;
 
@@ -48,6 +51,9 @@ bool isSteady(QPoint first, QPoint second) {
 } // namespace
 
 void CaptureModel::stopAutoScroll() {
+    if (m_autoScrollTask && m_capture) {
+        m_capture->sink().forgetExpectedAdvance(); // events that moved nothing are owed nothing
+    }
     m_autoScrollTask.reset();
     m_overlapDeadline.reset();
     setIsAutoScrolling(false);
@@ -234,10 +240,16 @@ void CaptureModel::autoScrollStep() {
         return;
     }
 
-    if (m_captureHeight > run->heightAtLastStep) {
+    // Rows placed only by the distance the events should move (a blank stretch) show no content: beyond
+    // a few views of them the page has probably ended, so they no longer count as growth.
+    const auto unconfirmedAllowed =
+        static_cast<int64_t>(run->span * run->pixelsPerPoint * blankViewsBeforeStalling);
+    const int64_t grownHeight =
+        m_captureHeight - std::max<int64_t>(m_unconfirmedRows - unconfirmedAllowed, 0);
+    if (grownHeight > run->heightAtLastStep) {
         run->stallTime = 0ms;
     }
-    run->heightAtLastStep = m_captureHeight;
+    run->heightAtLastStep = grownHeight;
     if (run->stallTime >= stopForContentAfter) {
         stopAutoScroll();
         setStalledForContent(true);
@@ -254,6 +266,7 @@ void CaptureModel::autoScrollStep() {
         interruptAutoScroll(unavailableText);
         return;
     }
+    expectAdvance(*run, notches ? notchPoints : run->pacing.eventDelta);
     std::chrono::milliseconds interval = run->pacing.eventInterval(m_scrollPace, waitingForContent);
     if (notches) {
         ++run->notchesPosted;
@@ -276,6 +289,14 @@ double CaptureModel::learnedNotchPoints(const AutoScrollRun& run) const {
         return 0;
     }
     return static_cast<double>(growth) / run.pixelsPerPoint / run.notchesPosted;
+}
+
+void CaptureModel::expectAdvance(const AutoScrollRun& run, double points) {
+    // Frames that show nothing but background cannot tell how far the page moved; the sink follows this.
+    // A notch whose distance is not learned yet promises nothing.
+    if (m_capture && points > 0) {
+        m_capture->sink().expectAdvance(std::llround(points * run.pixelsPerPoint));
+    }
 }
 
 void CaptureModel::waitBeforeNextStep(std::chrono::milliseconds delay) {
