@@ -110,8 +110,11 @@ void FrameSink::expectAdvance(int64_t rows) {
 
 void FrameSink::forgetExpectedAdvance() {
     m_queue.dispatch([this] {
+        if (m_pendingFrame) {
+            return; // the frame that waits for the next part still moves by what is expected
+        }
         m_expectedAdvance = 0;
-        if (!m_confirmedStitcher || m_pendingFrame) {
+        if (!m_confirmedStitcher) {
             return;
         }
         // Nothing shows whether the view really moved that far: the page may have ended in background.

@@ -58,9 +58,9 @@ public:
     /// direction. Frames that show nothing but background between the bars follow what is still expected;
     /// content always decides where it can.
     void expectAdvance(int64_t rows);
-    /// Drops what is still expected, as the events stopped. Rows that only the expected distance placed,
-    /// which no content confirmed since, are taken back (the page may have ended in background) and
-    /// reported as a lost overlap of unknown distance.
+    /// Drops what is still expected, as the events stopped (unless a frame waits for the next part). Rows
+    /// that only the expected distance placed, which no content confirmed since, are taken back (the page may
+    /// have ended in background) and reported as a lost overlap of unknown distance.
     void forgetExpectedAdvance();
 
     /// Closes the current part at the size limit and starts the next one with the frame that reached it.

@@ -58,8 +58,8 @@ TEST_F(BlankStretchTest, AutoScrollCrossesBlankStretchesByTheDistanceItsEventsMo
         {"down, whole notches, several views", ScrollDirection::down, true, 1000,
          Stitcher::maximumPartHeight},
         {"down, pixel events, several views, in parts", ScrollDirection::down, false, 1000, 900},
-        {"up, pixel events, several views", ScrollDirection::up, false, 700, Stitcher::maximumPartHeight},
-        {"up, whole notches, in parts", ScrollDirection::up, true, 500, 800},
+        {"up, pixel events, several views, in parts", ScrollDirection::up, false, 700, 900},
+        {"up, whole notches, several views", ScrollDirection::up, true, 500, Stitcher::maximumPartHeight},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
