@@ -26,6 +26,12 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
     if (m_pendingFrame) {
         return noteRefused("waiting for the next part");
     }
+    if (frame.status == FrameStatus::idle && m_blankFrame && expectedOffset() &&
+        (!m_handlers.shouldIngest || m_handlers.shouldIngest())) {
+        // The view still shows only background although events moved it: the same picture, further on.
+        const PixelFrame same = *m_blankFrame;
+        return stitch(same);
+    }
     if (!carriesPicture(frame.status)) {
         // An idle frame only says that nothing changed: normal between scrolls, not worth a line.
         return frame.status == FrameStatus::idle ? void() : noteRefused(frameStatusName(frame.status));
@@ -42,15 +48,84 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
         return noteRefused("could not be turned");
     }
     m_lastRefusal = {};
-    const StitchUpdate update = m_stitcher.ingest(*orientedFrame);
+    stitch(*orientedFrame);
+}
+
+void FrameSink::stitch(const PixelFrame& frame) {
+    const StitchUpdate update = ingest(frame);
     if (update == StitchUpdate::reachedLimit) {
-        m_pendingFrame = std::move(orientedFrame);
+        m_pendingFrame = frame;
+    }
+    // Kept only while a blank stretch is followed: the frame showed nothing, which idle frames repeat.
+    if (m_stitcher.unconfirmedRows() > 0 &&
+        (update == StitchUpdate::appended || update == StitchUpdate::unchanged)) {
+        m_blankFrame = frame;
+    } else {
+        m_blankFrame.reset();
     }
     // New rows are always worth a report; a repeated state (a run of lost overlaps) only once.
-    if (update == StitchUpdate::unchanged || (update != StitchUpdate::appended && update == m_lastUpdate)) {
+    const bool distanceUnknown = update == StitchUpdate::lostOverlap && m_stitcher.lostInBlankView();
+    if (update == StitchUpdate::unchanged || (update != StitchUpdate::appended && update == m_lastUpdate &&
+                                              distanceUnknown == m_lastDistanceUnknown)) {
         return;
     }
-    report(update);
+    report(update, distanceUnknown);
+}
+
+StitchUpdate FrameSink::ingest(const PixelFrame& frame) {
+    const std::optional<int64_t> expected = expectedOffset();
+    // A copy shares the committed rows: it costs the last frame's signatures, and only while events
+    // are expected to move the content.
+    std::optional<Stitcher> before;
+    if (expected && m_stitcher.unconfirmedRows() == 0) {
+        before = m_stitcher;
+    }
+    const int64_t heightBefore = m_stitcher.height();
+    const StitchUpdate update = m_stitcher.ingest(frame, expected);
+    if (update == StitchUpdate::appended) {
+        countAppendedRows(m_stitcher.height() - heightBefore);
+    }
+    if (m_stitcher.unconfirmedRows() == 0) {
+        m_confirmedStitcher.reset();
+    } else if (before) {
+        m_confirmedStitcher = std::move(before);
+    }
+    return update;
+}
+
+std::optional<int64_t> FrameSink::expectedOffset() const {
+    return m_expectedAdvance > 0 ? std::optional(m_expectedAdvance) : std::nullopt;
+}
+
+void FrameSink::countAppendedRows(int64_t rows) {
+    // Content that moved further than expected (a scroll by hand besides) leaves nothing owed.
+    m_expectedAdvance = std::max<int64_t>(m_expectedAdvance - rows, 0);
+}
+
+void FrameSink::expectAdvance(int64_t rows) {
+    if (rows > 0) {
+        m_queue.dispatch([this, rows] { m_expectedAdvance += rows; });
+    }
+}
+
+void FrameSink::forgetExpectedAdvance() {
+    m_queue.dispatch([this] {
+        if (m_pendingFrame) {
+            return; // the frame that waits for the next part still moves by what is expected
+        }
+        m_expectedAdvance = 0;
+        if (!m_confirmedStitcher) {
+            return;
+        }
+        // Nothing shows whether the view really moved that far: the page may have ended in background.
+        qCInfo(lcCapture) << "took back" << m_stitcher.unconfirmedRows()
+                          << "rows that only the scroll events placed";
+        m_stitcher = std::move(*m_confirmedStitcher);
+        m_confirmedStitcher.reset();
+        m_blankFrame.reset();
+        m_stitcher.loseTrackInBlankView();
+        report(StitchUpdate::lostOverlap, true);
+    });
 }
 
 void FrameSink::noteRefused(std::string_view reason) {
@@ -96,12 +171,14 @@ std::optional<QImage> FrameSink::makeImage(PixelFrame part) const {
         [](void* owned) { delete static_cast<std::vector<uint8_t>*>(owned); }, bytes);
 }
 
-void FrameSink::report(StitchUpdate update) {
+void FrameSink::report(StitchUpdate update, bool distanceUnknown) {
     m_lastUpdate = update;
+    m_lastDistanceUnknown = distanceUnknown;
     ++m_sequence;
     if (m_handlers.onUpdate) {
         m_handlers.onUpdate(CaptureProgress{update, m_stitcher.height(),
-                                            static_cast<int64_t>(m_parts.size()) + 1, m_sequence});
+                                            static_cast<int64_t>(m_parts.size()) + 1, m_sequence,
+                                            m_lastDistanceUnknown, m_stitcher.unconfirmedRows()});
     }
 }
 
@@ -116,7 +193,8 @@ Expected<CaptureProgress, CaptureError> FrameSink::startNewPart() {
     // Everything is prepared on copies; the sink changes only once nothing can fail any more.
     Stitcher next = m_stitcher;
     std::optional<PixelFrame> finished = next.splitPart();
-    if (!finished || next.ingest(*m_pendingFrame) != StitchUpdate::appended) {
+    const int64_t heightAfterSplit = next.height();
+    if (!finished || next.ingest(*m_pendingFrame, expectedOffset()) != StitchUpdate::appended) {
         return unexpected(CaptureFailure::exportFailed());
     }
     const std::optional<QImage> image = makeImage(std::move(*finished));
@@ -138,6 +216,11 @@ Expected<CaptureProgress, CaptureError> FrameSink::startNewPart() {
 
     m_directory = std::move(directory);
     m_parts.push_back(std::move(*stored));
+    countAppendedRows(next.height() - heightAfterSplit);
+    m_confirmedStitcher.reset(); // the finished part holds its rows for good
+    if (next.unconfirmedRows() > 0) {
+        m_blankFrame = std::move(m_pendingFrame);
+    }
     m_stitcher = std::move(next);
     m_pendingFrame.reset();
     m_lastUpdate = StitchUpdate::appended;

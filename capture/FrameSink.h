@@ -54,6 +54,15 @@ public:
     void didOutputFrame(const StreamFrame& frame) override;
     void didStop(const CaptureError& error) override;
 
+    /// The scroll events this program just posted move the content `rows` further in the capture's
+    /// direction. Frames that show nothing but background between the bars follow what is still expected;
+    /// content always decides where it can.
+    void expectAdvance(int64_t rows);
+    /// Drops what is still expected, as the events stopped (unless a frame waits for the next part). Rows
+    /// that only the expected distance placed, which no content confirmed since, are taken back (the page may
+    /// have ended in background) and reported as a lost overlap of unknown distance.
+    void forgetExpectedAdvance();
+
     /// Closes the current part at the size limit and starts the next one with the frame that reached it.
     /// All or nothing: without a held frame, or when anything fails, it is `exportFailed` (or the error of
     /// the part directory) and the sink is unchanged.
@@ -71,7 +80,16 @@ private:
     static std::optional<PixelFrame> pixels(const StreamFrame& frame);
     /// A part turned back to the capture's orientation, as an image sharing the part's bytes.
     std::optional<QImage> makeImage(PixelFrame part) const;
-    void report(StitchUpdate update);
+    void report(StitchUpdate update, bool distanceUnknown = false);
+    /// Stitches an oriented frame and reports what changed.
+    void stitch(const PixelFrame& frame);
+    /// Ingests a frame with the distance still expected, keeping the stitcher as it was before rows that
+    /// only that distance placed.
+    StitchUpdate ingest(const PixelFrame& frame);
+    /// The distance the posted scroll events should still move the content, when there is one.
+    std::optional<int64_t> expectedOffset() const;
+    /// Counts rows appended to the image against the distance still expected.
+    void countAppendedRows(int64_t rows);
     Expected<CaptureProgress, CaptureError> startNewPart();
     std::optional<CapturedScreenshot> currentScreenshot() const;
 
@@ -85,6 +103,14 @@ private:
     std::shared_ptr<CapturePartDirectory> m_directory;
     std::optional<PixelFrame> m_pendingFrame;
     std::optional<StitchUpdate> m_lastUpdate;
+    bool m_lastDistanceUnknown = false;
+    /// Rows the posted scroll events should still move the content; no appended frame has shown them yet.
+    int64_t m_expectedAdvance = 0;
+    /// The stitcher before the rows that only the expected distance placed; absent when there are none.
+    std::optional<Stitcher> m_confirmedStitcher;
+    /// The last frame while it showed nothing but background and rows followed the expected distance:
+    /// an idle frame says the view still shows the same.
+    std::optional<PixelFrame> m_blankFrame;
     /// Why the last frame was refused; empty once one was taken.
     std::string_view m_lastRefusal;
     int64_t m_sequence = 0;

@@ -326,8 +326,8 @@ public:
     QStringList availableOCRLanguages() const;
     /// Corrects `line`, as shown now, to `text`: shown at once, and kept in source space so that it survives
     /// crops, cuts and redactions and every later recognition of the part. Text equal to the recognised one
-    /// restores the line. Nothing happens outside the preview, while an edit is being installed, text is being
-    /// recognised or the capture is being saved, for a line no longer shown or for an unchanged text.
+    /// restores the line. Nothing happens outside the preview, while an edit is being installed, text is
+    /// being recognised or the capture is being saved, for a line no longer shown or for an unchanged text.
     void replaceRecognizedText(const ScreenshotText::Line& line, const QString& text);
 
     // Recovery: CaptureModelRecovery.cpp.
@@ -513,6 +513,11 @@ private:
     void followNotches(AutoScrollRun& run);
     /// Stops Auto-scroll for a page that stopped growing, asking for a review.
     void stopForContent();
+    /// The capture's height less the rows only the events' distance placed beyond a few views: a page
+    /// that shows nothing but background for that long has probably ended.
+    int64_t heightForStalling(const AutoScrollRun& run) const;
+    /// Tells the frame sink how far the event just posted should move the content.
+    void expectAdvance(const AutoScrollRun& run, double points);
 
     /// Runs `work` on the controller's pool; the function it returns is then called on the main thread.
     void inBackground(std::function<std::function<void()>()> work);
@@ -632,6 +637,10 @@ private:
     ScheduledCall m_targetVisibilityWatch;
     std::unique_ptr<AutoScrollRun> m_autoScrollTask;
     std::optional<std::chrono::milliseconds> m_overlapDeadline;
+    /// The overlap was lost where the view showed nothing but background.
+    bool m_overlapLostInBlankView = false;
+    /// Rows at the end of the capture placed by the expected distance of posted events alone.
+    int64_t m_unconfirmedRows = 0;
     bool m_stalledForContent = false;
     /// A finished capture's session, kept until its last part has been handed over.
     std::unique_ptr<CaptureSession> m_finishingSession;

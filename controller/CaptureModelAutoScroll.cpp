@@ -2,6 +2,7 @@
 #include "ControllerLogging.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Ferrowind {
@@ -16,6 +17,8 @@ constexpr auto overlapCheckInterval = 50ms;
 constexpr auto pointerCheckInterval = 80ms;
 constexpr auto waitingForContentAfter = 3s;
 constexpr auto stopForContentAfter = 8s;
+/// Views of background crossed by the expected distance alone that still count as the page growing.
+constexpr int blankViewsBeforeStalling = 3;
 /// A notch that moves more than this share of the area could leave no overlap between two frames.
 constexpr double largestNotchShare = 2.0 / 3.0;
 
@@ -66,6 +69,9 @@ bool isSteady(QPoint first, QPoint second) {
 } // namespace
 
 void CaptureModel::stopAutoScroll() {
+    if (m_autoScrollTask && m_capture) {
+        m_capture->sink().forgetExpectedAdvance(); // events that moved nothing are owed nothing
+    }
     m_autoScrollTask.reset();
     m_overlapDeadline.reset();
     setIsAutoScrolling(false);
@@ -272,10 +278,11 @@ void CaptureModel::autoScrollStep() {
         return;
     }
 
-    if (m_captureHeight > run->heightAtLastStep) {
+    const int64_t grownHeight = heightForStalling(*run);
+    if (grownHeight > run->heightAtLastStep) {
         run->stallTime = 0ms;
     }
-    run->heightAtLastStep = m_captureHeight;
+    run->heightAtLastStep = grownHeight;
     if (run->stallTime >= stopForContentAfter) {
         stopForContent();
         return;
@@ -288,6 +295,7 @@ void CaptureModel::autoScrollStep() {
         interruptAutoScroll(unavailableText);
         return;
     }
+    expectAdvance(*run, notches ? notchPoints : run->pacing.eventDelta);
     std::chrono::milliseconds interval = run->pacing.eventInterval(m_scrollPace, waitingForContent);
     if (notches) {
         ++run->notchesPosted;
@@ -304,10 +312,18 @@ void CaptureModel::autoScrollStep() {
     waitBeforeNextStep(interval);
 }
 
+int64_t CaptureModel::heightForStalling(const AutoScrollRun& run) const {
+    // Rows placed only by the distance the events should move (a blank stretch) show no content: beyond
+    // a few views of them the page has probably ended, so they no longer count as growth.
+    const auto unconfirmedAllowed =
+        static_cast<int64_t>(run.span * run.pixelsPerPoint * blankViewsBeforeStalling);
+    return m_captureHeight - std::max<int64_t>(m_unconfirmedRows - unconfirmedAllowed, 0);
+}
+
 void CaptureModel::followNotches(AutoScrollRun& run) {
     const std::chrono::milliseconds now = m_services.scheduler.now();
-    if (m_captureHeight != run.heightSeen) {
-        run.heightSeen = m_captureHeight;
+    if (const int64_t grown = heightForStalling(run); grown != run.heightSeen) {
+        run.heightSeen = grown;
         run.grewAt = now;
     }
     if (run.pendingNotches) {
@@ -352,6 +368,7 @@ void CaptureModel::followNotches(AutoScrollRun& run) {
         return;
     }
     run.notchesPosted += count;
+    expectAdvance(run, count * run.notchPixels / run.pixelsPerPoint);
     run.pendingNotches = AutoScrollRun::NotchBatch{now, m_captureHeight, count};
     if (count != run.loggedBatch) {
         qCDebug(lcController) << "auto-scroll:" << count << "notch(es) at once; a notch moves"
@@ -375,6 +392,14 @@ double CaptureModel::learnedNotchPoints(const AutoScrollRun& run) const {
         return 0;
     }
     return static_cast<double>(growth) / run.pixelsPerPoint / run.notchesPosted;
+}
+
+void CaptureModel::expectAdvance(const AutoScrollRun& run, double points) {
+    // Frames that show nothing but background cannot tell how far the page moved; the sink follows this.
+    // A notch whose distance is not learned yet promises nothing.
+    if (m_capture && points > 0) {
+        m_capture->sink().expectAdvance(std::llround(points * run.pixelsPerPoint));
+    }
 }
 
 void CaptureModel::waitBeforeNextStep(std::chrono::milliseconds delay) {

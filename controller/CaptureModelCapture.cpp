@@ -174,6 +174,7 @@ void CaptureModel::updateStatus(const CaptureProgress& progress, const QUuid& id
         setCaptureNeedsRecovery(false);
         setStalledForContent(false);
     }
+    m_unconfirmedRows = progress.unconfirmedRows;
     setCaptureHeight(progress.extent);
 
     switch (progress.update) {
@@ -200,13 +201,16 @@ void CaptureModel::updateStatus(const CaptureProgress& progress, const QUuid& id
     case StitchUpdate::unchanged:
         break;
     case StitchUpdate::lostOverlap:
-        if (m_waitingForOverlap) {
+        if (m_waitingForOverlap && (m_overlapLostInBlankView || !progress.distanceUnknown)) {
             break;
         }
+        m_overlapLostInBlankView = progress.distanceUnknown;
         setWaitingForOverlap(true);
         if (m_isAutoScrolling) {
             // Auto-scroll decides at the deadline.
-            m_overlapDeadline = m_services.scheduler.now() + overlapGracePeriod;
+            if (!m_overlapDeadline) {
+                m_overlapDeadline = m_services.scheduler.now() + overlapGracePeriod;
+            }
             setStatus(QStringLiteral("Waiting for the next image to match the capture…"));
         } else {
             stopForMissingOverlap();
@@ -235,7 +239,11 @@ void CaptureModel::stopForMissingOverlap() {
     setStalledForContent(false);
     const bool wasAutoScrolling = m_isAutoScrolling;
     stopAutoScroll();
-    setStatus(QStringLiteral("Scroll back until the last captured content is visible.") +
+    // Where the view shows only background, no image can tell how far it moved: saying so beats a guess.
+    setStatus((m_overlapLostInBlankView
+                   ? QStringLiteral("Can’t tell how far the empty area scrolled. Scroll back until the last "
+                                    "captured content is visible.")
+                   : QStringLiteral("Scroll back until the last captured content is visible.")) +
               (wasAutoScrolling ? QStringLiteral(" Then resume Auto-scroll.")
                                 : QStringLiteral(" Then keep scrolling.")));
     setCaptureNeedsRecovery(true);

@@ -86,6 +86,7 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> ex
     }
     if (!offset) {
         m_awaitingOverlap = true;
+        m_lostInBlankView = eitherShowsNothing(rows);
         return StitchUpdate::lostOverlap;
     }
     if (*offset < 0) {
@@ -100,7 +101,12 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> ex
         m_fixedRows.topBar = fewestRows(m_fixedRows.topBar, stillTop);
         m_fixedRows.bottomBar = fewestRows(m_fixedRows.bottomBar, stillBottom);
     }
-    return append(frame, std::move(rows), *offset, tolerant);
+    const bool byExpectation = tolerant && tolerant->expected;
+    const StitchUpdate update = append(frame, std::move(rows), *offset, tolerant);
+    if (update == StitchUpdate::appended) {
+        m_unconfirmedRows = byExpectation ? m_unconfirmedRows + *offset : 0;
+    }
+    return update;
 }
 
 StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
@@ -179,8 +185,7 @@ std::optional<TolerantAlignment> Stitcher::matchingTolerantly(const PixelFrame& 
                                                               std::optional<int64_t> expectedOffset) const {
     std::optional<TolerantAlignment::Expectation> expectation;
     if (expectedOffset) {
-        const int64_t topRows = std::max<int64_t>(m_fixedRows.topBar, 0) + m_fixedRows.topShadow;
-        expectation = TolerantAlignment::Expectation{*expectedOffset, topRows, heldBottomRows()};
+        expectation = TolerantAlignment::Expectation{*expectedOffset, heldTopRows(), heldBottomRows()};
     }
     return TolerantAlignment::between(lastImageRowStarts(frame.height), m_anchorRows->colors, frame,
                                       rows.colors, expectation);
@@ -229,6 +234,17 @@ int64_t Stitcher::heldBottomRows() const {
     return m_fixedRows.bottomBar > 0
                ? m_fixedRows.bottomBar + std::max(m_fixedRows.bottomShadow, possibleShadowRows)
                : 0;
+}
+
+int64_t Stitcher::heldTopRows() const {
+    return std::max<int64_t>(m_fixedRows.topBar, 0) + m_fixedRows.topShadow;
+}
+
+bool Stitcher::eitherShowsNothing(const FrameRows& rows) const {
+    const int64_t top = heldTopRows();
+    const int64_t bottom = heldBottomRows();
+    return !rows.colors.empty() && (TolerantAlignment::showsNothing(rows.colors, top, bottom) ||
+                                    TolerantAlignment::showsNothing(m_anchorRows->colors, top, bottom));
 }
 
 bool Stitcher::fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const {
@@ -361,6 +377,7 @@ std::optional<PixelFrame> Stitcher::splitPart() {
     m_height -= cut;
     m_committedTailRows.reset();
     m_awaitingOverlap = false;
+    m_unconfirmedRows = std::min(m_unconfirmedRows, m_height);
     return part;
 }
 

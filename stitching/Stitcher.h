@@ -60,6 +60,20 @@ public:
     /// stretch, whose frames look alike wherever the content stands.
     StitchUpdate ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset = std::nullopt);
 
+    /// Whether the last lost overlap came where the new frame or the last stitched one showed nothing but
+    /// background between the bars: no content could tell how far the view moved.
+    bool lostInBlankView() const { return m_lostInBlankView; }
+    /// Rows at the end of the image placed by an expected offset alone: no frame since has shown content
+    /// that confirms the view really moved.
+    int64_t unconfirmedRows() const { return m_unconfirmedRows; }
+
+    /// Treats the view's position as unknown, where it moved without showing how far: the next frame is
+    /// aligned with the end of the image, and one that matches it again is `recovered`.
+    void loseTrackInBlankView() {
+        m_awaitingOverlap = true;
+        m_lostInBlankView = true;
+    }
+
     int64_t width() const { return m_width; }
     /// Rows of the stitched image so far.
     int64_t height() const { return m_height; }
@@ -104,6 +118,10 @@ private:
     void applyFixedRows(TolerantAlignment& alignment, int64_t frameHeight);
     /// Rows at the bottom of every frame that a bar and its shadow may cover.
     int64_t heldBottomRows() const;
+    /// Rows at the top of every frame that a bar and its shadow cover.
+    int64_t heldTopRows() const;
+    /// Whether the frame with these rows, or the last stitched one, shows nothing between the bars.
+    bool eitherShowsNothing(const FrameRows& rows) const;
     bool fitsTrailingZone(const TolerantAlignment& bars, int64_t frameHeight) const;
     /// Moves the last rows of the committed strips into the trailing edge until it holds `rows` rows.
     void growTrailingEdge(int64_t rows);
@@ -133,6 +151,8 @@ private:
     };
     FixedRows m_fixedRows; // as tolerant alignment found them so far
     bool m_awaitingOverlap = false;
+    bool m_lostInBlankView = false;
+    int64_t m_unconfirmedRows = 0;
     bool m_hasAppended = false;
     int64_t m_partHeightLimit;
     int64_t m_maximumTrailingRows;

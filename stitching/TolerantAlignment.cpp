@@ -36,12 +36,25 @@ bool colorsClose(uint32_t first, uint32_t second) {
     return true;
 }
 
-/// True when every colour sample of row `row` is within the tolerance in both frames.
-bool rowStays(const std::vector<uint32_t>& previous, const std::vector<uint32_t>& next, int64_t row) {
-    const auto* first = previous.data() + row * colorSamplesPerRow;
-    const auto* second = next.data() + row * colorSamplesPerRow;
+/// True when every colour sample of one row is within the tolerance of the other's.
+bool samplesClose(const uint32_t* first, const uint32_t* second) {
     for (int64_t j = 0; j < colorSamplesPerRow; ++j) {
         if (!colorsClose(first[j], second[j])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// True when row `row` is within the tolerance in both frames.
+bool rowStays(const std::vector<uint32_t>& previous, const std::vector<uint32_t>& next, int64_t row) {
+    return samplesClose(previous.data() + row * colorSamplesPerRow, next.data() + row * colorSamplesPerRow);
+}
+
+/// True when the colour samples of a row are all close to its first one.
+bool samplesUniform(const uint32_t* samples) {
+    for (int64_t j = 1; j < colorSamplesPerRow; ++j) {
+        if (!colorsClose(samples[0], samples[j])) {
             return false;
         }
     }
@@ -340,6 +353,18 @@ std::pair<int64_t, int64_t> TolerantAlignment::stillRows(const std::vector<uint3
         ++bottom;
     }
     return {std::min(top, height * 2 / 5), std::min(bottom, height * 2 / 5)};
+}
+
+bool TolerantAlignment::showsNothing(const std::vector<uint32_t>& colors, int64_t top, int64_t bottom) {
+    const auto height = static_cast<int64_t>(colors.size()) / colorSamplesPerRow;
+    int64_t informative = 0;
+    for (int64_t y = std::max<int64_t>(top, 0); y < height - bottom && informative < minimumInformativeRows;
+         ++y) {
+        const uint32_t* row = colors.data() + y * colorSamplesPerRow;
+        const bool unlikeAbove = y > top && !samplesClose(row - colorSamplesPerRow, row);
+        informative += !samplesUniform(row) || unlikeAbove ? 1 : 0;
+    }
+    return informative < minimumInformativeRows;
 }
 
 std::optional<TolerantAlignment> TolerantAlignment::between(std::span<const uint8_t* const> previousRows,

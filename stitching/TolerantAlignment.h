@@ -54,6 +54,10 @@ struct TolerantAlignment {
     /// two fifths of the frame; `{height, 0}` when every row did.
     static std::pair<int64_t, int64_t> stillRows(const std::vector<uint32_t>& previousColors,
                                                  const std::vector<uint32_t>& nextColors);
+
+    /// Whether a frame shows nothing but background between `top` and `bottom` rows from its ends: too
+    /// few of those rows could tell one offset from another. By the colour samples of its rows.
+    static bool showsNothing(const std::vector<uint32_t>& colors, int64_t top, int64_t bottom);
 };
 
 } // namespace Ferrowind

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -295,4 +296,112 @@ TEST_F(FrameSinkTest, FixedBarsAndFrozenColumnsAppearOnceInEveryDirection) {
 TEST_F(FrameSinkTest, NothingCapturedGivesNoScreenshot) {
     makeSink(ScrollDirection::down);
     EXPECT_EQ(m_sink->snapshot().get(), std::nullopt);
+}
+
+TEST_F(FrameSinkTest, BlankStretchesFollowTheScrollEventsPostedInEitherDirection) {
+    // Each event is posted before the frames that show it, as Auto-scroll does; the view stands still
+    // now and then. The page is 300 rows of text, a blank stretch, and 300 rows of text. Some streams
+    // hand over a picture equal to the last one as an idle frame.
+    struct Case {
+        const char* name;
+        ScrollDirection direction;
+        int64_t blankRows;
+        int64_t partHeightLimit;
+        bool idleWhenUnchanged;
+    };
+    const Case cases[] = {
+        {"down, shorter than the view", ScrollDirection::down, 150, Stitcher::maximumPartHeight, false},
+        {"down, several views tall, in parts", ScrollDirection::down, 700, 600, false},
+        {"down, idle frames, in parts", ScrollDirection::down, 700, 600, true},
+        {"up, several views tall", ScrollDirection::up, 700, Stitcher::maximumPartHeight, false},
+        {"up, idle frames, in parts", ScrollDirection::up, 450, 500, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScrollingView view(makePageWithBlankStretch(frameWidth, 600, c.blankRows, 21), frameHeight, {});
+        makeSink(c.direction, c.partHeightLimit);
+        std::optional<PixelFrame> last;
+        const auto deliverAt = [&](int64_t top) {
+            const size_t reports = m_reports.size();
+            const PixelFrame frame = *oriented(c.direction, view.frameAt(top), true);
+            deliver(frame, c.idleWhenUnchanged && frame == last ? FrameStatus::idle : FrameStatus::complete);
+            last = frame;
+            if (m_reports.size() > reports && m_reports.back().update == StitchUpdate::reachedLimit) {
+                const auto progress = m_sink->continueInNewPart().get();
+                ASSERT_TRUE(progress.hasValue()) << progress.error().message();
+            }
+        };
+        deliverAt(0);
+        int64_t parts = 1;
+        for (int64_t top = 0, step = 0; top < view.lastTop(); ++step) {
+            const int64_t next = std::min(top + 40, view.lastTop());
+            m_sink->expectAdvance(next - top);
+            top = next;
+            deliverAt(top);
+            if (step % 4 == 0) {
+                deliverAt(top);
+            }
+            parts = std::max(parts, m_reports.back().part);
+        }
+        for (const CaptureProgress& report : m_reports) {
+            EXPECT_NE(report.update, StitchUpdate::lostOverlap) << report.extent;
+        }
+        EXPECT_EQ(m_reports.back().unconfirmedRows, 0);
+        const auto screenshot = m_sink->snapshot().get();
+        ASSERT_TRUE(screenshot.has_value());
+        EXPECT_EQ(static_cast<int64_t>(screenshot->parts.size()), parts);
+        EXPECT_GT(parts, c.partHeightLimit < Stitcher::maximumPartHeight ? 1 : 0);
+        EXPECT_EQ(stacked(*screenshot), imageOf(*oriented(c.direction, view.page(), true)));
+        m_reports.clear();
+    }
+}
+
+TEST_F(FrameSinkTest, ABlankViewWithoutEventsToFollowIsReportedAsAnUnknownDistance) {
+    const ScrollingView view(makePageWithBlankStretch(frameWidth, 600, 700, 22), frameHeight, {});
+    makeSink(ScrollDirection::down);
+    for (int64_t top = 0; top <= 600; top += 40) {
+        deliver(view.frameAt(top));
+    }
+    const auto lost = std::find_if(m_reports.begin(), m_reports.end(), [](const CaptureProgress& report) {
+        return report.update == StitchUpdate::lostOverlap;
+    });
+    ASSERT_NE(lost, m_reports.end());
+    EXPECT_TRUE(lost->distanceUnknown);
+    // The capture keeps what it could follow: the page down to where the view showed only background.
+    const auto screenshot = m_sink->snapshot().get();
+    ASSERT_TRUE(screenshot.has_value());
+    const QImage image = *screenshot->parts[0].loadImage();
+    EXPECT_EQ(image, imageOf(cutFrame(view.page(), 0, image.height())));
+}
+
+TEST_F(FrameSinkTest, RowsOnlyTheEventsPlacedAreTakenBackWhenTheEventsStop) {
+    // 300 rows of text, then background to the end of the page: events posted after the text has left
+    // the view cannot show whether the page still moves.
+    const ScrollingView view(cutFrame(makePageWithBlankStretch(frameWidth, 600, 700, 23), 0, 1000),
+                             frameHeight, {});
+    makeSink(ScrollDirection::down);
+    deliver(view.frameAt(0));
+    for (int64_t top = 40; top <= 400; top += 40) {
+        m_sink->expectAdvance(40);
+        deliver(view.frameAt(top));
+    }
+    m_sink->expectAdvance(40); // the page has ended: the view stays
+    deliver(view.frameAt(400));
+    // Rows up to the frame at 280, whose top rows still showed text, are confirmed.
+    ASSERT_EQ(m_reports.back().extent, 400 + frameHeight + 40);
+    EXPECT_EQ(m_reports.back().unconfirmedRows, 400 + 40 - 280);
+
+    m_sink->forgetExpectedAdvance();
+    m_sink->hasAcceptedFrame().get();
+    const CaptureProgress& lost = m_reports.back();
+    EXPECT_EQ(lost.update, StitchUpdate::lostOverlap);
+    EXPECT_TRUE(lost.distanceUnknown);
+    EXPECT_EQ(lost.extent, 280 + frameHeight);
+    EXPECT_EQ(lost.unconfirmedRows, 0);
+    const auto screenshot = m_sink->snapshot().get();
+    ASSERT_TRUE(screenshot.has_value());
+    EXPECT_EQ(*screenshot->parts[0].loadImage(), imageOf(cutFrame(view.page(), 0, 280 + frameHeight)));
+
+    deliver(view.frameAt(280)); // scrolled back to where the capture ends
+    EXPECT_EQ(m_reports.back().update, StitchUpdate::recovered);
 }

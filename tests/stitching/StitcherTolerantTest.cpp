@@ -148,12 +148,7 @@ namespace {
 
 /// A page with a tall empty region between two halves of text.
 PixelFrame pageWithBlankStretch(int64_t width, int64_t blankRows) {
-    const PixelFrame text = makePage(width, 1600, 53);
-    PixelFrame page = makeBlankPage(width, 1600 + blankRows);
-    std::copy(text.bytes.begin(), text.bytes.begin() + 800 * width * 4, page.bytes.begin());
-    std::copy(text.bytes.begin() + 800 * width * 4, text.bytes.end(),
-              page.bytes.begin() + (800 + blankRows) * width * 4);
-    return page;
+    return makePageWithBlankStretch(width, 1600, blankRows, 53);
 }
 
 TEST(StitcherTolerantTest, BlankStretchesFollowTheExpectedDistance) {
@@ -194,7 +189,50 @@ TEST(StitcherTolerantTest, BlankStretchesFollowTheExpectedDistance) {
             deliver(top);
         }
         EXPECT_EQ(expected, 0);
+        EXPECT_EQ(stitcher.unconfirmedRows(), 0) << "the text after the stretch confirmed it";
         EXPECT_TRUE(nearlyEqual(*stitcher.image(), view.expectedImage(top), c.traits.noise));
+    }
+}
+
+TEST(StitcherTolerantTest, RowsPlacedByTheExpectedDistanceAloneStayUnconfirmedUntilContentMoves) {
+    // A page that ends in a tall empty region: events still expect the view to move after it stopped.
+    const PixelFrame page = makePageWithBlankStretch(480, 1200, 1200, 61);
+    const PixelFrame ending = cutFrame(page, 0, 600 + 1200);
+    const ScrollingView view(ending, 400, {});
+    Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+    ASSERT_EQ(stitcher.ingest(view.frameAt(0)), StitchUpdate::started);
+    int64_t top = 0;
+    for (; top + 50 <= 500; top += 50) {
+        ASSERT_EQ(stitcher.ingest(view.frameAt(top + 50), 50), StitchUpdate::appended);
+    }
+    EXPECT_EQ(stitcher.unconfirmedRows(), 0);
+    // From 600 on each frame is all background: placed by the expectation, confirmed by nothing.
+    for (top = 550; top <= 900; top += 50) {
+        ASSERT_EQ(stitcher.ingest(view.frameAt(top), 50), StitchUpdate::appended) << top;
+    }
+    EXPECT_EQ(stitcher.unconfirmedRows(), 350);
+    EXPECT_TRUE(nearlyEqual(*stitcher.image(), view.expectedImage(900), 0));
+}
+
+TEST(StitcherTolerantTest, ALostOverlapTellsWhetherTheViewShowedNothing) {
+    struct Case {
+        const char* name;
+        int64_t jumpTo; // from the top of the page, with frames of 400 rows
+        bool blank;
+    };
+    // The page: 800 rows of text, 1000 blank rows, 800 rows of text.
+    const Case cases[] = {
+        {"into the blank stretch", 900, true},
+        {"over it into text", 1900, false},
+        {"within text, too far to overlap", 500, false},
+    };
+    const ScrollingView view(pageWithBlankStretch(480, 1000), 400, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stitcher stitcher(Stitcher::maximumPartHeight, 256);
+        ASSERT_EQ(stitcher.ingest(view.frameAt(0)), StitchUpdate::started);
+        ASSERT_EQ(stitcher.ingest(view.frameAt(c.jumpTo)), StitchUpdate::lostOverlap);
+        EXPECT_EQ(stitcher.lostInBlankView(), c.blank);
     }
 }
 

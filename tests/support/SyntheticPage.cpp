@@ -62,6 +62,15 @@ PixelFrame makeBlankPage(int64_t width, int64_t height, uint32_t rgb) {
     return page;
 }
 
+PixelFrame makePageWithBlankStretch(int64_t width, int64_t textRows, int64_t blankRows, uint32_t seed) {
+    const PixelFrame text = makePage(width, textRows, seed);
+    PixelFrame page = makeBlankPage(width, textRows + blankRows);
+    const auto split = text.bytes.begin() + textRows / 2 * width * 4;
+    std::copy(text.bytes.begin(), split, page.bytes.begin());
+    std::copy(split, text.bytes.end(), page.bytes.begin() + (textRows / 2 + blankRows) * width * 4);
+    return page;
+}
+
 PixelFrame makePage(int64_t width, int64_t height, uint32_t seed) {
     PixelFrame page = makeBlankPage(width, height);
     Random random(seed);

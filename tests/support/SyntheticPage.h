@@ -16,6 +16,10 @@ PixelFrame makeStripedPage(int64_t width, int64_t height, int64_t period);
 /// A page of one colour.
 PixelFrame makeBlankPage(int64_t width, int64_t height, uint32_t rgb = 0xFFFFFF);
 
+/// A page of `textRows` rows of text as `makePage` draws them, with `blankRows` of background inserted
+/// after the first `textRows / 2` of them: a tall empty region in the middle of a page.
+PixelFrame makePageWithBlankStretch(int64_t width, int64_t textRows, int64_t blankRows, uint32_t seed = 1);
+
 /// Rows [top, top + height) of a page: the frame a viewport at `top` shows.
 PixelFrame cutFrame(const PixelFrame& page, int64_t top, int64_t height);
 

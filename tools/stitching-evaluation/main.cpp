@@ -2,7 +2,8 @@
 // bars, frozen columns, blank stretches and noisy pixels, scrolled in every direction by many step sizes,
 // with the frames oriented and the parts split as the frame sink does. Every other document is held out:
 // tune on the "tuning" column only and read the "held out" column to see whether a change generalises.
-// "silent" counts results that differ from the page although no frame was reported as lost; --dump writes
+// "silent" counts results that differ from the page although no frame was reported as lost, "blank" the
+// reported ones whose lost overlap said the view showed nothing (the distance is unknown); --dump writes
 // the stitched image of every failed scenario as a PNG file.
 //
 //   ferrowind-stitching-evaluation [--verbose] [--class NAME] [--documents N] [--document INDEX] [--dump
@@ -316,7 +317,8 @@ enum class Outcome { exact, reported, silent };
 
 struct Result {
     Outcome outcome = Outcome::exact;
-    PixelFrame image; // the restored, joined parts
+    bool unknownDistance = false; // a lost overlap said the view showed nothing but background
+    PixelFrame image;             // the restored, joined parts
 };
 
 /// Stitches the scenario's frames as the frame sink does and compares the restored, joined parts.
@@ -324,6 +326,7 @@ Result run(const Scenario& scenario) {
     Stitcher stitcher(scenario.partHeightLimit, 256);
     std::vector<PixelFrame> parts;
     bool reported = false;
+    bool unknownDistance = false;
     uint64_t capture = 0;
     int64_t distance = 0; // scrolled and not yet appended
     int64_t lastPosition = scenario.positions.front();
@@ -352,6 +355,8 @@ Result run(const Scenario& scenario) {
             stitcher = std::move(next);
         }
         reported = reported || update == StitchUpdate::lostOverlap;
+        unknownDistance =
+            unknownDistance || (update == StitchUpdate::lostOverlap && stitcher.lostInBlankView());
     }
     parts.push_back(*stitcher.image());
     std::vector<PixelFrame> restored;
@@ -366,7 +371,7 @@ Result run(const Scenario& scenario) {
     for (size_t i = 0; equal && i < image.bytes.size(); ++i) {
         equal = std::abs(image.bytes[i] - scenario.expected.bytes[i]) <= scenario.noise;
     }
-    return {equal ? Outcome::exact : reported ? Outcome::reported : Outcome::silent, image};
+    return {equal ? Outcome::exact : reported ? Outcome::reported : Outcome::silent, unknownDistance, image};
 }
 
 /// Positions from 0 to `last` in steps around `step` (a third either way), with a pause now and then.
@@ -523,6 +528,7 @@ int main(int argc, char** argv) {
         int exact = 0;
         int reported = 0;
         int silent = 0;
+        int blank = 0;
     };
     std::map<std::string, std::array<Tally, 2>> tallies; // [tuning, held out]
     const QStringList texts = documentTexts(documents);
@@ -540,10 +546,13 @@ int main(int argc, char** argv) {
             (outcome == Outcome::exact      ? tally.exact
              : outcome == Outcome::reported ? tally.reported
                                             : tally.silent)++;
+            tally.blank += outcome == Outcome::reported && result.unknownDistance ? 1 : 0;
             if (verbose && outcome != Outcome::exact) {
-                std::printf(
-                    "%-12s document %2d %-40s %s\n", scenario.kind.c_str(), document, scenario.name.c_str(),
-                    outcome == Outcome::reported ? "lost overlap reported" : "WRONG WITHOUT A REPORT");
+                std::printf("%-12s document %2d %-40s %s\n", scenario.kind.c_str(), document,
+                            scenario.name.c_str(),
+                            outcome != Outcome::reported ? "WRONG WITHOUT A REPORT"
+                            : result.unknownDistance     ? "lost overlap reported: distance unknown"
+                                                         : "lost overlap reported");
             }
             if (!dumpFolder.isEmpty() && outcome != Outcome::exact) {
                 const PixelFrame& image = result.image;
@@ -558,14 +567,15 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("%-13s %-28s %-28s\n", "class", "tuning: exact/all (silent)", "held out: exact/all (silent)");
+    std::printf("%-14s %-30s %-30s\n", "class", "tuning: exact/all (silent, blank)",
+                "held out: exact/all (silent, blank)");
     for (const auto& [kind, pair] : tallies) {
         const auto cell = [](const Tally& tally) {
             return std::to_string(tally.exact) + "/" +
                    std::to_string(tally.exact + tally.reported + tally.silent) + " (" +
-                   std::to_string(tally.silent) + ")";
+                   std::to_string(tally.silent) + ", " + std::to_string(tally.blank) + ")";
         };
-        std::printf("%-13s %-28s %-28s\n", kind.c_str(), cell(pair[0]).c_str(), cell(pair[1]).c_str());
+        std::printf("%-14s %-30s %-30s\n", kind.c_str(), cell(pair[0]).c_str(), cell(pair[1]).c_str());
     }
     return 0;
 }
