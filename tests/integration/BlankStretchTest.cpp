@@ -33,7 +33,9 @@ protected:
             if (model().reachedLimit()) {
                 model().beginNextPart();
                 settle();
-                model().toggleAutoScroll();
+                if (!model().isAutoScrolling()) { // a new part goes on with Auto-scroll
+                    model().toggleAutoScroll();
+                }
             } else if (!model().isAutoScrolling()) {
                 return;
             }
