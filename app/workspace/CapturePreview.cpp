@@ -508,7 +508,10 @@ void CapturePreview::refreshReview() {
         connect(m_reviewPanel, &OCRReviewInspector::lineSelected, this, &CapturePreview::selectReviewLine);
         connect(m_reviewPanel, &OCRReviewInspector::closeRequested, this, &CapturePreview::closeReview);
     } else if (!showing && m_reviewPanel) {
-        delete m_reviewPanel;
+        // Its own close button may be what closes it: it goes once that click has been handled.
+        m_reviewPanel->hide();
+        m_reviewPanel->deleteLater();
+        m_reviewPanel = nullptr;
     }
     const bool compact = isCompact();
     const bool several = partCount() > 1;

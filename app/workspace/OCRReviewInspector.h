@@ -36,6 +36,7 @@ public:
     QPushButton* saveButton() const { return m_save; }
     QPushButton* restoreButton() const { return m_restore; }
     QToolButton* languagesButton() const { return m_languages; }
+    QToolButton* closeButton() const { return m_close; }
     QLabel* counter() const { return m_counter; }
     /// The text shown in place of the list, when there is one.
     QString placeholderText() const;

@@ -318,6 +318,14 @@ TEST_F(CapturePreviewTest, TheReviewPanelFlagsDoubtfulLinesAndTakesCorrectionsFr
     EXPECT_TRUE(m_preview->toolRail()->isVisible());
     EXPECT_FALSE(m_preview->partRail()->isVisible());
     EXPECT_FALSE(m_preview->findBar()->isVisible());
+
+    // The panel's own close button closes it too.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    ASSERT_NE(m_preview->reviewPanel(), nullptr);
+    QTest::mouseClick(m_preview->reviewPanel()->closeButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(m_preview->reviewPanel(), nullptr);
+    EXPECT_FALSE(m_preview->state().showingReview);
 }
 
 TEST_F(CapturePreviewTest, TheLanguagePopupAppliesAChosenLanguageWithTheKeyboard) {
