@@ -65,6 +65,8 @@ OCRReviewInspector::OCRReviewInspector(CaptureModel& model, QWidget* parent)
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
     title->setFont(headline);
+    // The column keeps its width: with a large desktop font the title takes a second line, never cut.
+    title->setWordWrap(true);
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
     header->addWidget(title, 1);

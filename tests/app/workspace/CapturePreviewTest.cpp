@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -259,6 +260,32 @@ TEST_F(CapturePreviewTest, RedactingMatchingLinesPreviewsThemAndRedactsEveryPart
     EXPECT_TRUE(m_preview->state().maskPreview.empty());
     for (int part = 0; part < 3; ++part) {
         EXPECT_EQ(editsOfPart(model().partEdits(), part).size(), 1u) << "part " << part + 1;
+    }
+}
+
+TEST_F(CapturePreviewTest, TheReviewPanelShowsEveryTextWholeWithALargeDesktopFont) {
+    const QFont desktopFont = QApplication::font();
+    QFont large = desktopFont;
+    large.setPixelSize(18);
+    QApplication::setFont(large);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+    m_recognizer.read({{QStringLiteral("Fuzzy wordz"), 0.4f, QRectF(10, 60, 120, 20), {}}});
+    captureParts(1);
+    settle();
+    QTest::mouseClick(m_preview->reviewButton(), Qt::LeftButton);
+    ASSERT_NE(m_preview->reviewPanel(), nullptr);
+    QApplication::processEvents();
+
+    for (const QLabel* label : m_preview->reviewPanel()->findChildren<QLabel*>()) {
+        if (!label->isVisible()) {
+            continue;
+        }
+        SCOPED_TRACE(label->text().toStdString());
+        if (label->wordWrap()) {
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+        } else {
+            EXPECT_GE(label->width(), label->minimumSizeHint().width());
+        }
     }
 }
 
