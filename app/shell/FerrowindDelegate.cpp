@@ -101,6 +101,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
                         toggleAutoScroll();
                     }
                 },
+            .captureStill = [this](StillCaptureAction action) { captureStill(action); },
             .onConflict = [this] { m_model->raiseAlert(conflictText); },
         });
     connect(m_shortcuts.get(), &CaptureShortcutController::scrollingWarningChanged, this,
@@ -143,7 +144,8 @@ void FerrowindDelegate::createTray() {
     connect(m_model.get(), &CaptureModel::derivedStateChanged, this, &FerrowindDelegate::scheduleMenuUpdate);
     for (const auto signal :
          {&CaptureShortcutController::shortcutChanged, &CaptureShortcutController::scrollingShortcutsChanged,
-          &CaptureShortcutController::scrollingKeysChanged}) {
+          &CaptureShortcutController::scrollingKeysChanged,
+          &CaptureShortcutController::stillShortcutsChanged}) {
         connect(m_shortcuts.get(), signal, this, &FerrowindDelegate::scheduleMenuUpdate);
     }
     // The autostart entry may have changed outside (a settings panel, a file manager) since the last build.
@@ -529,6 +531,27 @@ void FerrowindDelegate::repeatLastArea() {
 
 void FerrowindDelegate::setShortcut(CaptureShortcut shortcut) {
     m_shortcuts->setShortcut(shortcut);
+}
+
+void FerrowindDelegate::setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) {
+    m_shortcuts->setStillShortcut(shortcut, action);
+}
+
+void FerrowindDelegate::captureStill(StillCaptureAction action) {
+    switch (action) {
+    case StillCaptureAction::area:
+        beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+        break;
+    case StillCaptureAction::window:
+        captureWindow();
+        break;
+    case StillCaptureAction::display:
+        captureDisplay();
+        break;
+    case StillCaptureAction::lastArea:
+        repeatLastArea();
+        break;
+    }
 }
 
 void FerrowindDelegate::setScrollingShortcut(ScrollingActionShortcut shortcut,
