@@ -1,5 +1,6 @@
 #include "FerrowindDelegate.h"
 #include "AboutPanel.h"
+#include "ActionAlert.h"
 #include "AppLogging.h"
 #include "CaptureMenu.h"
 #include "CaptureMenuState.h"
@@ -307,11 +308,7 @@ void FerrowindDelegate::showAlert(const QString& message) {
     m_model->dismissAlert();
 
     const bool asSheet = workspaceVisible() && !m_sheet;
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn’t complete the action"),
-                                  QStringLiteral("Couldn’t complete the action"), QMessageBox::Ok,
-                                  asSheet ? m_workspace.get() : nullptr);
-    alert->setInformativeText(message);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* alert = createActionAlert(message, asSheet ? m_workspace.get() : nullptr);
     // Neither form blocks: the alert answers through its button while the event loop runs on.
     if (asSheet) {
         m_sheet = alert;
