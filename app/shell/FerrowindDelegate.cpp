@@ -40,7 +40,8 @@ namespace Ferrowind {
 
 /// What the controller works with besides the platform's own services.
 struct FerrowindDelegate::Services {
-    explicit Services(std::function<QWidget*()> dialogParent) : dialogs(std::move(dialogParent)) {}
+    Services(std::function<QWidget*()> dialogParent, Preferences& preferences)
+        : dialogs(std::move(dialogParent), preferences) {}
 
     QtScheduler scheduler;
     QtClipboard clipboard;
@@ -62,7 +63,8 @@ const QString conflictText = QStringLiteral(
 FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
                                      std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
-      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })),
+      m_services(
+          std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); }, *m_preferences)),
       m_recoveryStore(std::move(recoveryStore)) {
     // The controller reads its preferences as it is created.
     m_model = std::make_unique<CaptureModel>(CaptureModel::Services{
