@@ -13,6 +13,21 @@ bool carriesPicture(FrameStatus status) {
     return status == FrameStatus::complete || status == FrameStatus::started;
 }
 
+/// Every pixel has the same colour: the frame shows nothing at all.
+bool showsOneColour(const PixelFrame& frame) {
+    const size_t pixelCount = frame.bytes.size() / 4;
+    if (pixelCount == 0) {
+        return true;
+    }
+    const uint8_t* first = frame.bytes.data();
+    for (size_t pixel = 1; pixel < pixelCount; ++pixel) {
+        if (!std::equal(first, first + 4, first + pixel * 4)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 FrameSink::FrameSink(ScrollDirection direction, Handlers handlers, Options options)
@@ -52,7 +67,21 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
 }
 
 void FrameSink::stitch(const PixelFrame& frame) {
-    const StitchUpdate update = ingest(frame);
+    const bool wasEmpty = !m_stitcher.hasImage() && m_parts.empty();
+    StitchUpdate update = ingest(frame);
+    if (update == StitchUpdate::lostOverlap && m_onlyBlankFirstFrame) {
+        // The first image showed nothing (a window that had not repainted yet, a page still loading):
+        // nothing of it is lost when this frame starts the capture instead of asking to scroll back.
+        qCInfo(lcCapture) << "the first image showed one colour only; the capture starts again from this one";
+        m_stitcher = Stitcher(m_stitcher.partHeightLimit(), m_stitcher.maximumTrailingRows());
+        m_confirmedStitcher.reset();
+        update = ingest(frame);
+        m_onlyBlankFirstFrame = showsOneColour(frame);
+    } else if (wasEmpty && update == StitchUpdate::started) {
+        m_onlyBlankFirstFrame = showsOneColour(frame);
+    } else if (update == StitchUpdate::appended) {
+        m_onlyBlankFirstFrame = false;
+    }
     if (update == StitchUpdate::reachedLimit) {
         m_pendingFrame = frame;
     }

@@ -104,6 +104,8 @@ private:
     std::optional<PixelFrame> m_pendingFrame;
     std::optional<StitchUpdate> m_lastUpdate;
     bool m_lastDistanceUnknown = false;
+    /// The stitcher holds nothing but a first frame of one colour, which a frame with content replaces.
+    bool m_onlyBlankFirstFrame = false;
     /// Rows the posted scroll events should still move the content; no appended frame has shown them yet.
     int64_t m_expectedAdvance = 0;
     /// The stitcher before the rows that only the expected distance placed; absent when there are none.

@@ -10,6 +10,9 @@ QString keyText(Qt::Key key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         return QStringLiteral("Enter");
     }
+    if (key == Qt::Key_Print) {
+        return QStringLiteral("Print");
+    }
     return QString(QChar(static_cast<char16_t>(key)));
 }
 

@@ -1,5 +1,7 @@
 #include "CaptureShortcutController.h"
 
+#include "ControllerLogging.h"
+
 #include <QStringList>
 
 namespace Ferrowind {
@@ -9,6 +11,11 @@ namespace {
 QString actionKey(ScrollingCaptureAction action) {
     return QLatin1String(PreferenceKey::scrollingActionShortcutPrefix) +
            QLatin1String(scrollingCaptureActionName(action));
+}
+
+QString stillKey(StillCaptureAction action) {
+    return QLatin1String(PreferenceKey::stillCaptureShortcutPrefix) +
+           QLatin1String(stillCaptureActionName(action));
 }
 
 } // namespace
@@ -40,6 +47,34 @@ void CaptureShortcutController::start() {
     const QString stored =
         m_defaults.value(QLatin1String(PreferenceKey::scrollingCaptureShortcut)).toString();
     setShortcut(captureShortcutFromName(stored.toStdString()).value_or(CaptureShortcut::commandShiftNine));
+    if (!registerStoredStillShortcuts()) {
+        m_callbacks.onConflict();
+    }
+}
+
+bool CaptureShortcutController::registerStoredStillShortcuts() {
+    bool all = true;
+    for (const StillCaptureAction action : allStillCaptureActions) {
+        const QString stored = m_defaults.value(stillKey(action)).toString();
+        const StillCaptureShortcut shortcut =
+            stillCaptureShortcutFromName(stored.toStdString()).value_or(StillCaptureShortcut::disabled);
+        const std::optional<HotKey> hotKey = stillCaptureShortcutHotKey(shortcut);
+        if (!hotKey) {
+            continue;
+        }
+        // The stored choice stays: the key may be free again at the next start.
+        if (const std::optional<uint32_t> id = registerHotKey(*hotKey)) {
+            m_stillKeys[action] = {shortcut, *id};
+        } else {
+            qCWarning(lcController) << "the shortcut" << stillCaptureShortcutTitle(shortcut) << "of"
+                                    << stillCaptureActionTitle(action) << "is held by another program";
+            all = false;
+        }
+    }
+    if (!m_stillKeys.empty()) {
+        emit stillShortcutsChanged();
+    }
+    return all;
 }
 
 void CaptureShortcutController::stop() {
@@ -51,6 +86,10 @@ void CaptureShortcutController::stop() {
         m_service.unregisterHotKey(*m_startKey);
         m_startKey.reset();
     }
+    for (const auto& [action, key] : m_stillKeys) {
+        m_service.unregisterHotKey(key.id);
+    }
+    m_stillKeys.clear();
     if (m_handlerInstalled) {
         m_service.removeHandler();
         m_handlerInstalled = false;
@@ -104,6 +143,60 @@ std::optional<HotKey> CaptureShortcutController::menuShortcut(ScrollingCaptureAc
         return std::nullopt;
     }
     return scrollingActionHotKey(scrollingShortcut(action), action);
+}
+
+StillCaptureShortcut CaptureShortcutController::stillShortcut(StillCaptureAction action) const {
+    const auto found = m_stillKeys.find(action);
+    return found == m_stillKeys.end() ? StillCaptureShortcut::disabled : found->second.shortcut;
+}
+
+void CaptureShortcutController::setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) {
+    if (shortcut == stillShortcut(action)) {
+        return;
+    }
+    std::optional<StillCaptureAction> previousOwner;
+    for (const auto& [other, key] : m_stillKeys) {
+        if (key.shortcut == shortcut) {
+            previousOwner = other;
+        }
+    }
+    std::optional<uint32_t> registration;
+    if (previousOwner) {
+        // The key is ours already: it moves to this capture, as one key can start only one thing.
+        registration = m_stillKeys.at(*previousOwner).id;
+        m_stillKeys.erase(*previousOwner);
+        m_defaults.setValue(stillKey(*previousOwner),
+                            QString::fromLatin1(stillCaptureShortcutName(StillCaptureShortcut::disabled)));
+    } else if (const std::optional<HotKey> hotKey = stillCaptureShortcutHotKey(shortcut)) {
+        registration = registerHotKey(*hotKey);
+        if (!registration) {
+            qCWarning(lcController) << "the shortcut" << stillCaptureShortcutTitle(shortcut) << "of"
+                                    << stillCaptureActionTitle(action) << "is held by another program";
+            m_callbacks.onConflict();
+            // The choice did not change; listeners that showed the new one go back to the old.
+            emit stillShortcutsChanged();
+            return;
+        }
+    }
+    releaseStillShortcut(action);
+    if (registration) {
+        m_stillKeys[action] = {shortcut, *registration};
+    }
+    m_defaults.setValue(stillKey(action), QString::fromLatin1(stillCaptureShortcutName(shortcut)));
+    emit stillShortcutsChanged();
+}
+
+void CaptureShortcutController::releaseStillShortcut(StillCaptureAction action) {
+    const auto found = m_stillKeys.find(action);
+    if (found == m_stillKeys.end()) {
+        return;
+    }
+    m_service.unregisterHotKey(found->second.id);
+    m_stillKeys.erase(found);
+}
+
+std::optional<HotKey> CaptureShortcutController::stillMenuShortcut(StillCaptureAction action) const {
+    return stillCaptureShortcutHotKey(stillShortcut(action));
 }
 
 void CaptureShortcutController::setCaptureActive(bool active) {
@@ -167,6 +260,14 @@ void CaptureShortcutController::handlePress(uint32_t id) {
     for (const auto& [action, registered] : m_scrollingKeys) {
         if (registered == id) {
             m_callbacks.performScrollingAction(action);
+            return;
+        }
+    }
+    for (const auto& [action, key] : m_stillKeys) {
+        if (key.id == id) {
+            if (m_callbacks.captureStill) {
+                m_callbacks.captureStill(action);
+            }
             return;
         }
     }

@@ -5,6 +5,8 @@
 #include <controller/CaptureShortcut.h>
 #include <controller/ScrollingActionShortcut.h>
 #include <controller/ScrollingCaptureAction.h>
+#include <controller/StillCaptureAction.h>
+#include <controller/StillCaptureShortcut.h>
 #include <persistence/Preferences.h>
 
 #include <QObject>
@@ -19,7 +21,8 @@ namespace Ferrowind {
 
 /// The global shortcuts: one starts a scrolling capture at any time; two more pause or resume Auto-scroll
 /// and finish, registered only while a capture runs so that they do not take common keys from other
-/// programs the rest of the time. Choices come from fixed lists and are stored in the preferences.
+/// programs the rest of the time; each still capture may have one of its own, none until the user picks
+/// it. Choices come from fixed lists and are stored in the preferences.
 class CaptureShortcutController : public QObject {
     Q_OBJECT
 
@@ -27,6 +30,7 @@ public:
     struct Callbacks {
         std::function<void()> capture;
         std::function<void(ScrollingCaptureAction)> performScrollingAction;
+        std::function<void(StillCaptureAction)> captureStill;
         /// The chosen start shortcut is taken by another program, or no shortcut can work.
         std::function<void()> onConflict;
     };
@@ -56,6 +60,14 @@ public:
     /// The key to show beside the action's menu item: none unless the action's key is registered now.
     std::optional<HotKey> menuShortcut(ScrollingCaptureAction action) const;
 
+    /// The registered shortcut of a still capture; `disabled` when it has none.
+    StillCaptureShortcut stillShortcut(StillCaptureAction action) const;
+    /// Registers `shortcut` for the still capture and stores it; another still capture that had the same key
+    /// gives it up. When the key cannot be registered the conflict is reported and nothing changes.
+    void setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action);
+    /// The key to show beside the still capture's menu item: none unless it is registered now.
+    std::optional<HotKey> stillMenuShortcut(StillCaptureAction action) const;
+
     /// Why some action shortcuts do not work during this capture; empty when all do.
     const QString& scrollingWarning() const { return m_scrollingWarning; }
     /// The action keys registered right now, by their id.
@@ -71,11 +83,14 @@ signals:
     void scrollingShortcutsChanged();
     void scrollingWarningChanged();
     void scrollingKeysChanged();
+    void stillShortcutsChanged();
 
 private:
     std::optional<uint32_t> registerHotKey(const HotKey& hotKey);
     void registerScrollingShortcuts();
     void unregisterScrollingShortcuts();
+    bool registerStoredStillShortcuts();
+    void releaseStillShortcut(StillCaptureAction action);
     void handlePress(uint32_t id);
     void setScrollingWarning(const QString& warning);
 
@@ -90,6 +105,12 @@ private:
     bool m_isCaptureActive = false;
     bool m_handlerInstalled = false;
     std::optional<uint32_t> m_startKey;
+    /// The registered still shortcuts and their ids; an action without a key is absent.
+    struct StillKey {
+        StillCaptureShortcut shortcut;
+        uint32_t id;
+    };
+    std::map<StillCaptureAction, StillKey> m_stillKeys;
     uint32_t m_nextRegistrationID = 0;
 };
 

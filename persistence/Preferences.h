@@ -29,6 +29,8 @@ inline constexpr char ocrLanguages[] = "ocrLanguages";                          
 inline constexpr char lastCaptureArea[] = "lastCaptureArea";                           ///< JSON bytes
 inline constexpr char scrollingCaptureShortcut[] = "scrollingCaptureShortcut";         ///< a shortcut's name
 inline constexpr char scrollingActionShortcutPrefix[] = "scrollingActionShortcut.";    ///< + action name
+inline constexpr char stillCaptureShortcutPrefix[] = "stillCaptureShortcut.";          ///< + action name
+inline constexpr char lastDialogFolder[] = "lastDialogFolder";                         ///< a folder's path
 inline constexpr char capturePresetPDFDestination[] = "capturePresetPDFDestination";   ///< a folder's path
 } // namespace PreferenceKey
 

@@ -7,6 +7,8 @@
 #include <controller/ScrollPace.h>
 #include <controller/ScrollingActionShortcut.h>
 #include <controller/ScrollingCaptureAction.h>
+#include <controller/StillCaptureAction.h>
+#include <controller/StillCaptureShortcut.h>
 
 namespace Ferrowind {
 
@@ -38,6 +40,7 @@ public:
     // Settings.
     virtual void setShortcut(CaptureShortcut shortcut) = 0;
     virtual void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) = 0;
+    virtual void setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) = 0;
     /// Switches keeping the last capture on this computer; switching it on asks the user first.
     virtual void setRecoveryEnabled(bool enabled) = 0;
     virtual void clearRecoveryCopy() = 0;

@@ -19,6 +19,17 @@ QString actionKey(const CaptureMenuState& state, ScrollingCaptureAction action) 
     return found == state.actionKeys.end() ? QString() : found->second;
 }
 
+StillCaptureShortcut stillShortcut(const CaptureMenuState& state, StillCaptureAction action) {
+    const auto found = state.stillShortcuts.find(action);
+    return found == state.stillShortcuts.end() ? StillCaptureShortcut::disabled : found->second;
+}
+
+/// The key shown beside a still capture's item; empty when it has none.
+QString stillKey(const CaptureMenuState& state, StillCaptureAction action) {
+    const StillCaptureShortcut shortcut = stillShortcut(state, action);
+    return shortcut == StillCaptureShortcut::disabled ? QString() : stillCaptureShortcutTitle(shortcut);
+}
+
 /// "Part 2 · 12,480 px tall".
 QString partSize(const CaptureMenuState& state) {
     const QString extent =
@@ -154,6 +165,17 @@ MenuItem shortcutSettings(const CaptureMenuState& state, CaptureMenuCommands& co
                 [&commands, shortcut, action] { commands.setScrollingShortcut(shortcut, action); }));
         }
     }
+    items.push_back(MenuItem::section(QStringLiteral("Still Captures")));
+    for (const StillCaptureAction action : allStillCaptureActions) {
+        Items choices;
+        const StillCaptureShortcut current = stillShortcut(state, action);
+        for (const StillCaptureShortcut shortcut : allStillCaptureShortcuts) {
+            choices.push_back(MenuItem::choice(
+                stillCaptureShortcutTitle(shortcut), current == shortcut,
+                [&commands, shortcut, action] { commands.setStillShortcut(shortcut, action); }));
+        }
+        items.push_back(MenuItem::submenu(stillCaptureActionTitle(action), QString(), std::move(choices)));
+    }
     return MenuItem::submenu(QStringLiteral("Capture Shortcuts"), QStringLiteral("keyboard"),
                              std::move(items));
 }
@@ -192,18 +214,21 @@ Items captureCommands(const CaptureMenuState& state, CaptureMenuCommands& comman
     items.push_back(
         MenuItem::command(QStringLiteral("Capture Area…"), QStringLiteral("viewfinder"), [&commands] {
             commands.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
-        }));
+        }).withShortcut(stillKey(state, StillCaptureAction::area)));
     items.push_back(MenuItem::command(
         QStringLiteral("Scrolling Screenshot…"), QStringLiteral("arrow.down.rectangle"),
         [&commands] { commands.beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down); }));
-    items.push_back(MenuItem::command(QStringLiteral("Capture Window…"), QStringLiteral("macwindow"),
-                                      [&commands] { commands.captureWindow(); }));
-    items.push_back(MenuItem::command(QStringLiteral("Capture Display Under Pointer"),
-                                      QStringLiteral("display"), [&commands] { commands.captureDisplay(); }));
     items.push_back(
-        MenuItem::command(QStringLiteral("Repeat Last Area"), QStringLiteral("arrow.clockwise"), [&commands] {
-            commands.repeatLastArea();
-        }).enabledWhen(state.hasLastArea));
+        MenuItem::command(QStringLiteral("Capture Window…"), QStringLiteral("macwindow"), [&commands] {
+            commands.captureWindow();
+        }).withShortcut(stillKey(state, StillCaptureAction::window)));
+    items.push_back(MenuItem::command(QStringLiteral("Capture Display Under Pointer"),
+                                      QStringLiteral("display"), [&commands] { commands.captureDisplay(); })
+                        .withShortcut(stillKey(state, StillCaptureAction::display)));
+    items.push_back(MenuItem::command(QStringLiteral("Repeat Last Area"), QStringLiteral("arrow.clockwise"),
+                                      [&commands] { commands.repeatLastArea(); })
+                        .enabledWhen(state.hasLastArea)
+                        .withShortcut(stillKey(state, StillCaptureAction::lastArea)));
     items.push_back(MenuItem::divider());
     items.push_back(moreCaptureOptions(state, commands));
     items.push_back(settings(state, commands));

@@ -33,6 +33,12 @@ CaptureMenuState CaptureMenuState::read(const CaptureModel& model, const Capture
             state.actionKeys[action] = hotKeyText(*key);
         }
     }
+    for (const StillCaptureAction action : allStillCaptureActions) {
+        if (const StillCaptureShortcut shortcut = shortcuts.stillShortcut(action);
+            shortcut != StillCaptureShortcut::disabled) {
+            state.stillShortcuts[action] = shortcut;
+        }
+    }
     return state;
 }
 

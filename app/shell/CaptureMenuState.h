@@ -6,6 +6,8 @@
 #include <controller/ScrollPace.h>
 #include <controller/ScrollingActionShortcut.h>
 #include <controller/ScrollingCaptureAction.h>
+#include <controller/StillCaptureAction.h>
+#include <controller/StillCaptureShortcut.h>
 
 #include <QString>
 
@@ -46,6 +48,8 @@ struct CaptureMenuState {
     std::map<ScrollingCaptureAction, ScrollingActionShortcut> scrollingShortcuts;
     /// The keys registered right now for the actions, as shown beside their items.
     std::map<ScrollingCaptureAction, QString> actionKeys;
+    /// The registered key of each still capture; an absent one has none.
+    std::map<StillCaptureAction, StillCaptureShortcut> stillShortcuts;
 
     /// The state of the running program.
     static CaptureMenuState read(const CaptureModel& model, const CaptureShortcutController& shortcuts,

@@ -1,5 +1,6 @@
 #include "FerrowindDelegate.h"
 #include "AboutPanel.h"
+#include "ActionAlert.h"
 #include "AppLogging.h"
 #include "CaptureMenu.h"
 #include "CaptureMenuState.h"
@@ -39,7 +40,8 @@ namespace Ferrowind {
 
 /// What the controller works with besides the platform's own services.
 struct FerrowindDelegate::Services {
-    explicit Services(std::function<QWidget*()> dialogParent) : dialogs(std::move(dialogParent)) {}
+    Services(std::function<QWidget*()> dialogParent, Preferences& preferences)
+        : dialogs(std::move(dialogParent), preferences) {}
 
     QtScheduler scheduler;
     QtClipboard clipboard;
@@ -61,7 +63,8 @@ const QString conflictText = QStringLiteral(
 FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
                                      std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
-      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })),
+      m_services(
+          std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); }, *m_preferences)),
       m_recoveryStore(std::move(recoveryStore)) {
     // The controller reads its preferences as it is created.
     m_model = std::make_unique<CaptureModel>(CaptureModel::Services{
@@ -101,6 +104,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
                         toggleAutoScroll();
                     }
                 },
+            .captureStill = [this](StillCaptureAction action) { captureStill(action); },
             .onConflict = [this] { m_model->raiseAlert(conflictText); },
         });
     connect(m_shortcuts.get(), &CaptureShortcutController::scrollingWarningChanged, this,
@@ -143,7 +147,8 @@ void FerrowindDelegate::createTray() {
     connect(m_model.get(), &CaptureModel::derivedStateChanged, this, &FerrowindDelegate::scheduleMenuUpdate);
     for (const auto signal :
          {&CaptureShortcutController::shortcutChanged, &CaptureShortcutController::scrollingShortcutsChanged,
-          &CaptureShortcutController::scrollingKeysChanged}) {
+          &CaptureShortcutController::scrollingKeysChanged,
+          &CaptureShortcutController::stillShortcutsChanged}) {
         connect(m_shortcuts.get(), signal, this, &FerrowindDelegate::scheduleMenuUpdate);
     }
     // The autostart entry may have changed outside (a settings panel, a file manager) since the last build.
@@ -305,11 +310,7 @@ void FerrowindDelegate::showAlert(const QString& message) {
     m_model->dismissAlert();
 
     const bool asSheet = workspaceVisible() && !m_sheet;
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Couldn’t complete the action"),
-                                  QStringLiteral("Couldn’t complete the action"), QMessageBox::Ok,
-                                  asSheet ? m_workspace.get() : nullptr);
-    alert->setInformativeText(message);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QMessageBox* alert = createActionAlert(message, asSheet ? m_workspace.get() : nullptr);
     // Neither form blocks: the alert answers through its button while the event loop runs on.
     if (asSheet) {
         m_sheet = alert;
@@ -529,6 +530,27 @@ void FerrowindDelegate::repeatLastArea() {
 
 void FerrowindDelegate::setShortcut(CaptureShortcut shortcut) {
     m_shortcuts->setShortcut(shortcut);
+}
+
+void FerrowindDelegate::setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) {
+    m_shortcuts->setStillShortcut(shortcut, action);
+}
+
+void FerrowindDelegate::captureStill(StillCaptureAction action) {
+    switch (action) {
+    case StillCaptureAction::area:
+        beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+        break;
+    case StillCaptureAction::window:
+        captureWindow();
+        break;
+    case StillCaptureAction::display:
+        captureDisplay();
+        break;
+    case StillCaptureAction::lastArea:
+        repeatLastArea();
+        break;
+    }
 }
 
 void FerrowindDelegate::setScrollingShortcut(ScrollingActionShortcut shortcut,

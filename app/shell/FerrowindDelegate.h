@@ -82,6 +82,7 @@ public:
     void choosePDFPresetFolder() override;
     void setShortcut(CaptureShortcut shortcut) override;
     void setScrollingShortcut(ScrollingActionShortcut shortcut, ScrollingCaptureAction action) override;
+    void setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) override;
     /// Switching on asks the user first, without blocking: the answer arrives through the dialog's buttons.
     void setRecoveryEnabled(bool enabled) override;
     void clearRecoveryCopy() override;
@@ -116,6 +117,8 @@ private:
     struct Services;
 
     void phaseChanged(CapturePhase phase);
+    /// What a still capture's global shortcut starts.
+    void captureStill(StillCaptureAction action);
     void createTray();
     /// The status menu's items as they are now, in the tray's menu or the workspace's.
     void fillStatusMenu(QMenu& menu);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <app/common/DialogStartFolder.h>
 #include <controller/ExportDialogs.h>
 
 #include <QPointer>
@@ -10,10 +11,11 @@
 namespace Ferrowind {
 
 /// The save and folder panels as Qt file dialogs, shown without blocking over the window `parent` gives.
+/// Both open in the folder chosen last (see DialogStartFolder).
 class QtExportDialogs final : public ExportDialogs {
 public:
     /// `parent` names the window the panels belong to at the moment they open; it may give none.
-    explicit QtExportDialogs(std::function<QWidget*()> parent);
+    QtExportDialogs(std::function<QWidget*()> parent, Preferences& preferences);
 
     void chooseFile(ScreenshotExport kind, const QString& defaultName, Answer answer) override;
     void chooseFolder(const QString& title, const QString& message, const QString& prompt,
@@ -21,6 +23,7 @@ public:
 
 private:
     std::function<QWidget*()> m_parent;
+    DialogStartFolder m_startFolder;
 };
 
 } // namespace Ferrowind

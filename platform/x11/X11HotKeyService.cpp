@@ -16,6 +16,7 @@ namespace {
 
 // Keysyms from X11/keysymdef.h, for the keys a shortcut can use.
 constexpr uint32_t keysymReturn = 0xff0d;
+constexpr uint32_t keysymPrint = 0xff61;
 constexpr uint32_t keysymSuperLeft = 0xffeb;
 constexpr uint32_t keysymAltLeft = 0xffe9;
 constexpr uint32_t keysymNumLock = 0xff7f;
@@ -24,6 +25,9 @@ constexpr uint32_t keysymNumLock = 0xff7f;
 uint32_t keysym(Qt::Key key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         return keysymReturn;
+    }
+    if (key == Qt::Key_Print) {
+        return keysymPrint;
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         return static_cast<uint32_t>(key - Qt::Key_A + 'a');

@@ -146,6 +146,36 @@ TEST_F(FrameSinkTest, ReportsNewRowsAlwaysAndRepeatedStatesOnce) {
     EXPECT_EQ(*screenshot->parts[0].loadImage(), imageOf(cutFrame(page, 0, 350)));
 }
 
+TEST_F(FrameSinkTest, AFirstFrameOfOneColourIsRetakenByTheFirstFrameWithContent) {
+    // A window that had not repainted yet when the capture began: its first frame is plain white.
+    const PixelFrame page = makePage(frameWidth, 800, 5);
+    const PixelFrame white{frameWidth, frameHeight,
+                           std::vector<uint8_t>(static_cast<size_t>(frameWidth * frameHeight * 4), 0xFF)};
+    makeSink(ScrollDirection::down);
+    deliver(white);
+    deliver(white);
+    for (const int64_t top : {0, 40, 80}) {
+        deliver(cutFrame(page, top, frameHeight));
+    }
+    // No lost overlap: the capture simply starts with the page.
+    EXPECT_EQ(reportedUpdates(),
+              (std::vector{StitchUpdate::started, StitchUpdate::appended, StitchUpdate::appended}));
+    auto screenshot = m_sink->snapshot().get();
+    ASSERT_TRUE(screenshot.has_value());
+    EXPECT_EQ(*screenshot->parts[0].loadImage(), imageOf(cutFrame(page, 0, 280)));
+
+    // A first frame with content is never replaced: a frame that does not follow it is a lost overlap.
+    const PixelFrame unrelated = makePage(frameWidth, frameHeight, 77);
+    m_reports.clear();
+    makeSink(ScrollDirection::down);
+    deliver(unrelated);
+    deliver(cutFrame(page, 0, frameHeight));
+    EXPECT_EQ(reportedUpdates(), (std::vector{StitchUpdate::started, StitchUpdate::lostOverlap}));
+    screenshot = m_sink->snapshot().get();
+    ASSERT_TRUE(screenshot.has_value());
+    EXPECT_EQ(*screenshot->parts[0].loadImage(), imageOf(unrelated));
+}
+
 TEST_F(FrameSinkTest, ContinuesInANewPartWithTheFrameThatReachedTheLimit) {
     const PixelFrame page = makePage(frameWidth, 1000, 4);
     makeSink(ScrollDirection::down, 500);

@@ -20,6 +20,13 @@ const HotKey standardFinish{Qt::Key_Return, superAltShift};
 const QString startKey = "scrollingCaptureShortcut";
 const QString autoScrollKey = "scrollingActionShortcut.autoScroll";
 const QString finishKey = "scrollingActionShortcut.finish";
+const QString areaKey = "stillCaptureShortcut.area";
+const QString windowKey = "stillCaptureShortcut.window";
+const QString displayKey = "stillCaptureShortcut.display";
+const QString lastAreaKey = "stillCaptureShortcut.lastArea";
+const HotKey shiftPrint{Qt::Key_Print, Qt::ShiftModifier};
+const HotKey superPrint{Qt::Key_Print, Qt::MetaModifier};
+const HotKey print{Qt::Key_Print, Qt::NoModifier};
 
 /// A shortcut controller over a fake service that records what the shortcuts asked for.
 class CaptureShortcutControllerTest : public testing::Test {
@@ -31,6 +38,7 @@ protected:
                 CaptureShortcutController::Callbacks{
                     .capture = [this] { ++m_captures; },
                     .performScrollingAction = [this](ScrollingCaptureAction a) { m_actions.push_back(a); },
+                    .captureStill = [this](StillCaptureAction a) { m_stills.push_back(a); },
                     .onConflict = [this] { ++m_conflicts; },
                 });
         }
@@ -50,6 +58,7 @@ protected:
     int m_captures = 0;
     int m_conflicts = 0;
     std::vector<ScrollingCaptureAction> m_actions;
+    std::vector<StillCaptureAction> m_stills;
     std::unique_ptr<CaptureShortcutController> m_controller;
 };
 
@@ -239,4 +248,96 @@ TEST_F(CaptureShortcutControllerTest, DesktopWithoutShortcutsIsQuiet) {
     EXPECT_EQ(m_conflicts, 0);
     EXPECT_TRUE(m_service.registered.empty());
     EXPECT_TRUE(controller().scrollingWarning().isEmpty());
+}
+
+TEST_F(CaptureShortcutControllerTest, StillCapturesHaveNoKeysUntilTheUserChoosesThem) {
+    controller().start();
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine}));
+    for (const StillCaptureAction action : allStillCaptureActions) {
+        EXPECT_EQ(controller().stillShortcut(action), StillCaptureShortcut::disabled);
+        EXPECT_EQ(controller().stillMenuShortcut(action), std::nullopt);
+    }
+
+    controller().setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::area);
+    controller().setStillShortcut(StillCaptureShortcut::superPrint, StillCaptureAction::lastArea);
+
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, shiftPrint, superPrint}));
+    EXPECT_EQ(m_defaults.value(areaKey).toString(), "shiftPrint");
+    EXPECT_EQ(m_defaults.value(lastAreaKey).toString(), "superPrint");
+    EXPECT_EQ(controller().stillMenuShortcut(StillCaptureAction::area), shiftPrint);
+    m_service.press(3);
+    m_service.press(2);
+    m_service.press(1);
+    EXPECT_EQ(m_stills,
+              (std::vector<StillCaptureAction>{StillCaptureAction::lastArea, StillCaptureAction::area}));
+    EXPECT_EQ(m_captures, 1);
+    EXPECT_EQ(m_conflicts, 0);
+
+    controller().setStillShortcut(StillCaptureShortcut::disabled, StillCaptureAction::area);
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, superPrint}));
+    EXPECT_EQ(m_defaults.value(areaKey).toString(), "disabled");
+    m_service.press(2);
+    EXPECT_EQ(m_stills.size(), 2u);
+}
+
+TEST_F(CaptureShortcutControllerTest, StoredStillShortcutsAreRegisteredAtStartAfterTheStartKey) {
+    m_defaults.setValue(windowKey, "print");
+    m_defaults.setValue(displayKey, "controlAltDelete");
+    m_defaults.setValue(lastAreaKey, "disabled");
+    controller().start();
+
+    EXPECT_EQ(m_service.registered, (std::map<uint32_t, HotKey>{{1, superShiftNine}, {2, print}}));
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::window), StillCaptureShortcut::print);
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::display), StillCaptureShortcut::disabled);
+    m_service.press(2);
+    EXPECT_EQ(m_stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
+
+    controller().stop();
+    EXPECT_TRUE(m_service.registered.empty());
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::window), StillCaptureShortcut::disabled);
+}
+
+TEST_F(CaptureShortcutControllerTest, ATakenStillKeyIsAConflictAndChangesNothing) {
+    m_defaults.setValue(areaKey, "shiftPrint");
+    m_service.taken = {print};
+    controller().start();
+    ASSERT_EQ(controller().stillShortcut(StillCaptureAction::area), StillCaptureShortcut::shiftPrint);
+    int changes = 0;
+    QObject::connect(&controller(), &CaptureShortcutController::stillShortcutsChanged, [&] { ++changes; });
+
+    controller().setStillShortcut(StillCaptureShortcut::print, StillCaptureAction::area);
+
+    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::area), StillCaptureShortcut::shiftPrint);
+    EXPECT_EQ(m_defaults.value(areaKey).toString(), "shiftPrint");
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, shiftPrint}));
+}
+
+TEST_F(CaptureShortcutControllerTest, AStoredStillKeyHeldElsewhereAtStartIsReportedAndKeptForLater) {
+    m_defaults.setValue(displayKey, "print");
+    m_service.taken = {print};
+    controller().start();
+
+    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::display), StillCaptureShortcut::disabled);
+    EXPECT_EQ(m_defaults.value(displayKey).toString(), "print");
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine}));
+}
+
+TEST_F(CaptureShortcutControllerTest, AKeyChosenForAnotherStillCaptureMovesToIt) {
+    controller().start();
+    controller().setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::area);
+    controller().setStillShortcut(StillCaptureShortcut::superPrint, StillCaptureAction::window);
+
+    controller().setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::window);
+
+    EXPECT_EQ(m_conflicts, 0);
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::area), StillCaptureShortcut::disabled);
+    EXPECT_EQ(controller().stillShortcut(StillCaptureAction::window), StillCaptureShortcut::shiftPrint);
+    EXPECT_EQ(m_defaults.value(areaKey).toString(), "disabled");
+    EXPECT_EQ(m_defaults.value(windowKey).toString(), "shiftPrint");
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, shiftPrint}));
+    m_service.press(2);
+    EXPECT_EQ(m_stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
 }

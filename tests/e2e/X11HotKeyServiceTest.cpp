@@ -22,6 +22,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t keysymNine = '9';
 constexpr uint16_t superShift = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
+constexpr uint32_t keysymPrint = 0xff61;
 
 /// Global shortcuts on a private X server, pressed with xdotool as a user would.
 class X11HotKeyServiceTest : public testing::Test {
@@ -37,6 +38,7 @@ protected:
             CaptureShortcutController::Callbacks{
                 .capture = [this] { ++m_captures; },
                 .performScrollingAction = [this](ScrollingCaptureAction a) { m_actions.push_back(a); },
+                .captureStill = [this](StillCaptureAction a) { m_stills.push_back(a); },
                 .onConflict = [this] { ++m_conflicts; },
             });
     }
@@ -65,21 +67,21 @@ protected:
             3s);
     }
 
-    /// The key code of '9' on the test server.
-    uint8_t nineKeycode() const {
+    /// The key code of '9', or of another keysym, on the test server.
+    uint8_t keycode(uint32_t keysym = keysymNine) const {
         xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(m_session->connection());
-        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysymNine);
+        xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, keysym);
         const uint8_t code = codes != nullptr ? codes[0] : 0;
         std::free(codes);
         xcb_key_symbols_free(symbols);
         return code;
     }
 
-    /// Grabs Super+Shift+9 with exactly `modifiers` for the test's own client; false when that is refused.
-    bool grabAsOtherClient(xcb_connection_t* connection, uint16_t modifiers) {
+    /// Grabs 9 (or another keysym) with exactly `modifiers` for another client; false when that is refused.
+    bool grabAsOtherClient(xcb_connection_t* connection, uint16_t modifiers, uint32_t keysym = keysymNine) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         xcb_generic_error_t* error = xcb_request_check(
-            connection, xcb_grab_key_checked(connection, 1, screen->root, modifiers, nineKeycode(),
+            connection, xcb_grab_key_checked(connection, 1, screen->root, modifiers, keycode(keysym),
                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         const bool granted = error == nullptr;
         std::free(error);
@@ -93,6 +95,7 @@ protected:
     int m_captures = 0;
     int m_conflicts = 0;
     std::vector<ScrollingCaptureAction> m_actions;
+    std::vector<StillCaptureAction> m_stills;
 };
 
 TEST_F(X11HotKeyServiceTest, SuperShiftNineStartsACaptureWithAndWithoutNumLock) {
@@ -150,6 +153,57 @@ TEST_F(X11HotKeyServiceTest, AKeyAnotherProgramHoldsIsAConflictAndNothingOfItSta
     m_shortcuts->setShortcut(CaptureShortcut::commandShiftNine);
     EXPECT_EQ(m_conflicts, 1);
     EXPECT_EQ(m_shortcuts->shortcut(), CaptureShortcut::commandShiftNine);
+}
+
+TEST_F(X11HotKeyServiceTest, StillCaptureKeysWorkWhileATerminalHasTheFocus) {
+    m_shortcuts->start();
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::area);
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::superPrint, StillCaptureAction::window);
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::print, StillCaptureAction::display);
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::controlShiftPrint, StillCaptureAction::lastArea);
+    ASSERT_EQ(m_conflicts, 0);
+
+    // The user works in a terminal: it has the keyboard focus when the keys are pressed.
+    auto terminal = m_session->launch({"xterm", "-T", "FerrowindKeysTerminal", "-e", "sleep", "600"});
+    ASSERT_TRUE(terminal) << terminal.error();
+    xdotool({"search", "--sync", "--name", "FerrowindKeysTerminal", "windowactivate", "--sync"});
+
+    xdotool({"key", "shift+Print"});
+    xdotool({"key", "super+Print"});
+    xdotool({"key", "Print"});
+    xdotool({"key", "ctrl+shift+Print"});
+    // NumLock and CapsLock on must not hide them.
+    xdotool({"key", "Num_Lock", "Caps_Lock"});
+    xdotool({"key", "shift+Print"});
+    xdotool({"key", "Num_Lock", "Caps_Lock"});
+    EXPECT_TRUE(eventually([&] { return m_stills.size() == 5; }));
+    EXPECT_EQ(m_stills, (std::vector<StillCaptureAction>{
+                            StillCaptureAction::area, StillCaptureAction::window, StillCaptureAction::display,
+                            StillCaptureAction::lastArea, StillCaptureAction::area}));
+    EXPECT_EQ(m_captures, 0);
+
+    // A key no longer chosen reaches the terminal again.
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::disabled, StillCaptureAction::area);
+    xdotool({"key", "shift+Print"});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_stills.size(), 5u);
+}
+
+TEST_F(X11HotKeyServiceTest, AStillKeyAnotherProgramHoldsIsAConflictAndTheChoiceStays) {
+    m_shortcuts->start();
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::superPrint, StillCaptureAction::area);
+    xcb_connection_t* other = xcb_connect(m_session->displayName().c_str(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    ASSERT_TRUE(grabAsOtherClient(other, XCB_MOD_MASK_SHIFT, keysymPrint));
+
+    m_shortcuts->setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::area);
+
+    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_shortcuts->stillShortcut(StillCaptureAction::area), StillCaptureShortcut::superPrint);
+    EXPECT_EQ(m_defaults.value("stillCaptureShortcut.area").toString(), "superPrint");
+    xdotool({"key", "super+Print"});
+    EXPECT_TRUE(eventually([&] { return m_stills.size() == 1; }));
+    xcb_disconnect(other);
 }
 
 } // namespace

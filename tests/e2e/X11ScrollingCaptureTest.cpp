@@ -13,6 +13,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -208,6 +209,134 @@ TEST_F(X11ScrollingCaptureTest, TheFirstImageIsThePageEvenRightAfterACoverWentAw
     }
     std::cout << blank << " of " << rounds << " first images were not the page\n";
     EXPECT_EQ(blank, 0);
+}
+
+/// The number of lines `man -P cat` writes for `page` at `width` columns.
+int manPageLines(const std::string& page, int width) {
+    const std::string command = "MANWIDTH=" + std::to_string(width) + " man -P cat " + page + " 2>/dev/null";
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        return 0;
+    }
+    int lines = 0;
+    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
+        lines += c == '\n' ? 1 : 0;
+    }
+    pclose(output);
+    return lines;
+}
+
+TEST_F(X11ScrollingCaptureTest, AutoScrollThroughAManPageInATerminalStitchesItExactly) {
+    // A man page in a terminal's scroll-back, shown from its first line. Shift+Home goes to the top and
+    // Shift+Down moves on by one screen, so that the test can read the whole page itself for comparison.
+    constexpr int columns = 100;
+    constexpr int rows = 40;
+    constexpr int cellWidth = 6;
+    constexpr int cellHeight = 13;
+    constexpr int border = 2; // xterm's inner border
+    const std::string page = "grep";
+    const int lines = manPageLines(page, columns - 2);
+    if (lines < 3 * rows) {
+        GTEST_SKIP() << "the man page of " << page << " is not installed";
+    }
+    const std::string translations = "#override Shift<Key>Home: scroll-back(100000,line)\\n"
+                                     "Shift<Key>Down: scroll-forw(" +
+                                     std::to_string(rows) + ",line)";
+    auto terminal = m_session->launch(
+        {"xterm", "-fn", "6x13", "-T", "Man page", "-geometry",
+         std::to_string(columns) + "x" + std::to_string(rows) + "+40+40", "-sl", "10000", "-xrm",
+         "XTerm*VT100.translations: " + translations, "-e", "sh", "-c",
+         "MANWIDTH=" + std::to_string(columns - 2) + " man -P cat " + page + "; exec sleep 600"});
+    ASSERT_TRUE(terminal) << terminal.error();
+    std::optional<WindowInfo> window;
+    ASSERT_TRUE(processEventsUntil(
+        [&] {
+            const auto windows = m_windows->windows();
+            for (const WindowInfo& candidate : windows ? *windows : std::vector<WindowInfo>{}) {
+                if (candidate.title == "Man page") {
+                    window = candidate;
+                }
+            }
+            return window.has_value();
+        },
+        10s));
+    // The client window's origin on the root, inside the window manager's frame.
+    xcb_connection_t* connection = m_session->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window->windowID), screen->root, 0,
+                                  0),
+        nullptr);
+    ASSERT_NE(origin, nullptr);
+    const QRect text(origin->dst_x + border, origin->dst_y + border, columns * cellWidth, rows * cellHeight);
+    std::free(origin);
+    const auto run = [&](const std::vector<std::string>& command) {
+        auto program = m_session->launch(command);
+        ASSERT_TRUE(program) << program.error();
+        ASSERT_TRUE(waitUntil([&] { return !(*program)->isRunning(); }, 10s));
+    };
+    // The keys go through XTEST to the focused terminal: xterm ignores keys sent to it as events.
+    run({"xdotool", "search", "--name", "Man page", "windowactivate", "--sync"});
+    const auto key = [&](const char* keys) { run({"xdotool", "key", "--clearmodifiers", keys}); };
+    // The page ends with the line of the shell's cursor: lines + 1 lines, of which the last screen is shown.
+    const int lastTop = lines + 1 - rows;
+    // Waits until the terminal has shown the same for a second: man has written the whole page.
+    PixelFrame previous;
+    const auto settle = [&] {
+        QElapsedTimer unchanged;
+        unchanged.start();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                PixelFrame now = m_session->grab(text);
+                if (now != previous) {
+                    previous = std::move(now);
+                    unchanged.restart();
+                }
+                return unchanged.elapsed() >= 1000;
+            },
+            30s));
+    };
+    settle();
+    key("shift+Home");
+    settle();
+
+    // The whole page as the terminal shows it, screen by screen.
+    QImage reference(text.width(), (lastTop + rows) * cellHeight, QImage::Format_RGB32);
+    QPainter painter(&reference);
+    for (int top = 0;; top = std::min(top + rows, lastTop)) {
+        const QImage screen = pageImage(m_session->grab(text), QRect(QPoint(), text.size()));
+        painter.drawImage(0, top * cellHeight, screen);
+        if (top == lastTop) {
+            break;
+        }
+        key("shift+Down");
+        ASSERT_TRUE(waitUntil([&] { return m_session->grab(text) != previous; }, 5s));
+        previous = m_session->grab(text);
+    }
+    painter.end();
+    key("shift+Home");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return pageImage(m_session->grab(text), QRect(QPoint(), text.size())) ==
+                   reference.copy(QRect(QPoint(), text.size()));
+        },
+        5s));
+
+    // The area leaves out the first and last rows of cells, where the cursor's line ends the page.
+    const QRect inText(0, cellHeight, text.width(), (rows - 2) * cellHeight);
+    startCapture(inText.translated(text.topLeft()));
+    autoScrollToTheEnd();
+    const QImage stitched = finish();
+    const QImage expected =
+        reference.copy(QRect(0, inText.y(), inText.width(), lastTop * cellHeight + inText.height()));
+    keepForInspection(stitched, "stitched");
+    keepForInspection(expected, "expected");
+    const int64_t matching = matchingRows(stitched, expected);
+    std::cout << page << ": " << lines << " lines, stitched " << stitched.height() << " rows, expected "
+              << expected.height() << ", " << matching << " match exactly\n";
+    EXPECT_EQ(stitched.height(), expected.height());
+    EXPECT_EQ(matching, expected.height());
 }
 
 TEST_F(X11ScrollingCaptureTest, AWindowThatClosesStopsTheCapture) {

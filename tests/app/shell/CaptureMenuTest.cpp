@@ -42,6 +42,11 @@ public:
                      .arg(QString::fromLatin1(scrollingActionShortcutName(shortcut)),
                           QString::fromLatin1(scrollingCaptureActionName(action)));
     }
+    void setStillShortcut(StillCaptureShortcut shortcut, StillCaptureAction action) override {
+        calls << QStringLiteral("setStillShortcut %1 %2")
+                     .arg(QString::fromLatin1(stillCaptureShortcutName(shortcut)),
+                          QString::fromLatin1(stillCaptureActionName(action)));
+    }
     void setRecoveryEnabled(bool enabled) override {
         calls << QStringLiteral("setRecoveryEnabled %1").arg(enabled ? "true" : "false");
     }
@@ -154,6 +159,39 @@ const QStringList idleSettings = {
     "    [ ] Ctrl–Shift–Enter",
     "    [ ] Super–Alt–Enter",
     "    [ ] None",
+    "    # Still Captures",
+    "    > Capture Area",
+    "      [ ] Print",
+    "      [ ] Shift–Print",
+    "      [ ] Ctrl–Print",
+    "      [ ] Super–Print",
+    "      [ ] Ctrl–Shift–Print",
+    "      [ ] Super–Shift–Print",
+    "      [x] None",
+    "    > Capture Window",
+    "      [ ] Print",
+    "      [x] Shift–Print",
+    "      [ ] Ctrl–Print",
+    "      [ ] Super–Print",
+    "      [ ] Ctrl–Shift–Print",
+    "      [ ] Super–Shift–Print",
+    "      [ ] None",
+    "    > Capture Display",
+    "      [ ] Print",
+    "      [ ] Shift–Print",
+    "      [ ] Ctrl–Print",
+    "      [ ] Super–Print",
+    "      [ ] Ctrl–Shift–Print",
+    "      [ ] Super–Shift–Print",
+    "      [x] None",
+    "    > Repeat Last Area",
+    "      [ ] Print",
+    "      [ ] Shift–Print",
+    "      [ ] Ctrl–Print",
+    "      [ ] Super–Print",
+    "      [ ] Ctrl–Shift–Print",
+    "      [ ] Super–Shift–Print",
+    "      [x] None",
     "  [ ] Show Quick Actions After Capture",
     "  ---",
     "  [ ] Keep Last Capture on This Computer",
@@ -169,6 +207,7 @@ protected:
         m_state.scrollingShortcuts = {
             {ScrollingCaptureAction::autoScroll, ScrollingActionShortcut::controlShift},
             {ScrollingCaptureAction::finish, ScrollingActionShortcut::standard}};
+        m_state.stillShortcuts = {{StillCaptureAction::window, StillCaptureShortcut::shiftPrint}};
     }
 
     /// A capture receiving frames: 12,480 rows into its second part, Auto-scroll running.
@@ -196,7 +235,7 @@ TEST_F(CaptureMenuTest, WithoutACaptureTheMenuOpensFerrowindAndOffersEveryCaptur
         "---",
         "Capture Area… {viewfinder}",
         "Scrolling Screenshot… {arrow.down.rectangle}",
-        "Capture Window… {macwindow}",
+        "Capture Window… {macwindow} <Shift–Print>",
         "Capture Display Under Pointer {display}",
         "Repeat Last Area {arrow.clockwise} (off)",
         "---",
@@ -216,7 +255,7 @@ TEST_F(CaptureMenuTest, WithACaptureTheMenuReopensItInstead) {
                                    "---",
                                    "Capture Area… {viewfinder}",
                                    "Scrolling Screenshot… {arrow.down.rectangle}",
-                                   "Capture Window… {macwindow}",
+                                   "Capture Window… {macwindow} <Shift–Print>",
                                    "Capture Display Under Pointer {display}",
                                    "Repeat Last Area {arrow.clockwise}",
                                    "---",
@@ -337,6 +376,12 @@ TEST_F(CaptureMenuTest, ItemsCallTheirCommands) {
         {CapturePhase::idle,
          {"Settings", "Capture Shortcuts", "Super–Alt–Enter"},
          "setScrollingShortcut commandOption finish"},
+        {CapturePhase::idle,
+         {"Settings", "Capture Shortcuts", "Repeat Last Area", "Super–Shift–Print"},
+         "setStillShortcut superShiftPrint lastArea"},
+        {CapturePhase::idle,
+         {"Settings", "Capture Shortcuts", "Capture Window", "None"},
+         "setStillShortcut disabled window"},
         {CapturePhase::idle, {"More Capture Options", "Copy PNG to Clipboard"}, "runPreset 0"},
         {CapturePhase::idle, {"More Capture Options", "Save Searchable PDF"}, "runPreset 1"},
         {CapturePhase::idle, {"More Capture Options", "Save to Pictures"}, "runPreset 2"},

@@ -1,4 +1,5 @@
 #include <app/shell/AboutPanel.h>
+#include <app/shell/ActionAlert.h>
 #include <app/shell/FerrowindDelegate.h>
 #include <app/workspace/WorkspaceWindow.h>
 #include <controller/CaptureModel.h>
@@ -103,8 +104,10 @@ TEST_F(FerrowindDelegateTest, ATakenShortcutAtStartIsReportedOnceAsASheetOnTheWo
     start();
     const std::vector<QMessageBox*> shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->text(), "Couldn’t complete the action");
-    EXPECT_EQ(shown[0]->informativeText(), conflictText);
+    // The title says what failed; the text says why, without repeating the title.
+    EXPECT_EQ(shown[0]->windowTitle(), "Couldn’t complete the action");
+    EXPECT_EQ(shown[0]->text(), conflictText);
+    EXPECT_TRUE(shown[0]->informativeText().isEmpty());
     EXPECT_EQ(shown[0]->standardButtons(), QMessageBox::Ok);
     EXPECT_EQ(shown[0]->parentWidget(), m_delegate->workspace());
     EXPECT_EQ(shown[0]->windowModality(), Qt::WindowModal);
@@ -119,7 +122,11 @@ TEST_F(FerrowindDelegateTest, OnlyTheAlertStillPendingIsShownAndASecondSheetBeco
     QApplication::processEvents();
     std::vector<QMessageBox*> shown = alerts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0]->informativeText(), "The second problem.");
+    EXPECT_EQ(shown[0]->text(), "The second problem.");
+    // However short the message, the title bar has room for the whole title.
+    EXPECT_GE(shown[0]->width(), actionAlertMinimumWidth(*shown[0]));
+    EXPECT_GT(actionAlertMinimumWidth(*shown[0]),
+              shown[0]->fontMetrics().horizontalAdvance("Couldn’t complete the action"));
 
     // The workspace already has a sheet: the next alert stands on its own.
     m_delegate->model().raiseAlert("The third problem.");
@@ -127,7 +134,7 @@ TEST_F(FerrowindDelegateTest, OnlyTheAlertStillPendingIsShownAndASecondSheetBeco
     shown = alerts();
     ASSERT_EQ(shown.size(), 2u);
     const auto third = std::find_if(shown.begin(), shown.end(), [](const QMessageBox* box) {
-        return box->informativeText() == "The third problem.";
+        return box->text() == "The third problem.";
     });
     ASSERT_NE(third, shown.end());
     const QMessageBox* modal = *third;

@@ -24,6 +24,7 @@ public:
     void choosePDFPresetFolder() override {}
     void setShortcut(CaptureShortcut) override {}
     void setScrollingShortcut(ScrollingActionShortcut, ScrollingCaptureAction) override {}
+    void setStillShortcut(StillCaptureShortcut, StillCaptureAction) override {}
     void setRecoveryEnabled(bool) override {}
     void clearRecoveryCopy() override {}
     void setStartsAtLogin(bool) override {}
