@@ -67,4 +67,8 @@ std::optional<QString> latinAbbreviation(const QString& word);
 /// follows a colour property ("color:", "background=", …).
 QString correctHexColors(const QString& text);
 
+/// Hexadecimal literals read with the letter O for their leading zero ("OxAA", "Ox1f") corrected to "0x",
+/// when what follows is hexadecimal digits with a digit among them or upper-case letters only.
+QString correctHexLiterals(const QString& text);
+
 } // namespace Ferrowind::ScreenshotText

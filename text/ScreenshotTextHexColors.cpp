@@ -64,7 +64,36 @@ QString correctedToken(const QString& text, qsizetype offset, const QString& tok
     return corrected;
 }
 
+/// A hexadecimal literal read with the letter O or o for its leading zero ("OxAA", "ox1f"): the prefix, the
+/// rest of the literal, and no letter or digit glued before it.
+const QRegularExpression& hexLiteralPattern() {
+    static const QRegularExpression pattern(QStringLiteral("(?<![\\w.])[Oo]x(?<digits>[0-9A-Fa-f]+)\\b"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+/// Whether the digits after "Ox" make a number rather than a word: a digit among them, or upper-case
+/// hexadecimal letters only (no English word starts with "ox" and goes on in these letters alone).
+bool isHexLiteralBody(const QString& digits) {
+    const bool hasDigit = std::any_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); });
+    const bool upperCase = std::all_of(digits.begin(), digits.end(), [](QChar c) { return !c.isLower(); });
+    return hasDigit || upperCase;
+}
+
 } // namespace
+
+QString correctHexLiterals(const QString& text) {
+    QString result = text;
+    QRegularExpressionMatchIterator matches = hexLiteralPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (isHexLiteralBody(match.captured(u"digits"))) {
+            // Same length, so later offsets stay valid.
+            result[match.capturedStart()] = u'0';
+        }
+    }
+    return result;
+}
 
 QString correctHexColors(const QString& text) {
     QString result;

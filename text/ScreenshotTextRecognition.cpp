@@ -101,7 +101,8 @@ std::vector<std::optional<LinesResult>> fragmentsOfTiles(const QImage& image, co
 }
 
 Line withFinalPasses(const Line& line, const QStringList& requestedLanguages) {
-    const QString value = correctHexColors(restoringLatinAbbreviations(line.value, requestedLanguages));
+    const QString value =
+        correctHexLiterals(correctHexColors(restoringLatinAbbreviations(line.value, requestedLanguages)));
     return Line{value, line.bounds, line.confidence, std::nullopt, std::nullopt};
 }
 

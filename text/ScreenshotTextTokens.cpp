@@ -127,10 +127,14 @@ QString colourCodeRule(const Token& token, const QImage& tile, const TextRecogni
     const bool freeStanding = !TextCharacters::isLetterNumberOrOneOf(token.previous, colourCodeNeighbours);
 
     // Doubtful characters in the code itself: a fresh literal reading must read the corrected code, so that
-    // it and the first reading agree on every other character.
+    // it and the first reading agree on every other character. A code with a digit or of six or eight
+    // characters is no word, so the reading is limited to hexadecimal digits (the recognizer reads the same
+    // O again otherwise); a short one such as #FOOD must show its zeros to an unlimited reading.
     if (!hasSuffix && (lookalike || letterO || mixedCase || dotted) && (!marked || low) && freeStanding) {
         if (const std::optional<QImage> crop = lineCrop(token, tile, marked)) {
-            const std::optional<QString> reading = rawReading(*crop, RecognitionLevel::accurate, context);
+            const bool surelyCode = countOfNumbers(code) > 0 || code.size() >= 6;
+            const std::optional<QString> reading = rawReading(*crop, RecognitionLevel::accurate, context,
+                                                              surelyCode ? u'#' + hexDigits : QString());
             if (reading && reading->compare(replacingZeroLookalikes(hash), Qt::CaseInsensitive) == 0) {
                 return *reading;
             }

@@ -19,8 +19,12 @@ constexpr int groundArea = 600;
 /// of its bounding box (a pixelated disc fills about three quarters): a swatch or an icon, not a glyph.
 constexpr int blockSide = 10;
 constexpr double blockFill = 0.6;
-/// How far (at 1×) the anti-aliased rim of a block reaches beyond its flat inside.
+/// How far (at 1×) the anti-aliased rim of a block reaches beyond its flat inside, and how far the blended
+/// edge between two grounds reaches into each.
 constexpr int blockRim = 2;
+/// A pixel on the edge between two grounds is their blend: its colour lies this close to the line between
+/// the two grounds' colours.
+constexpr double blendTolerance = 24;
 /// Ink is judged against the ground it is nearest to, but only this far (at 1×) from it.
 constexpr int groundReach = 40;
 /// The strongest ink on a ground is taken to be at least this far from it, so that faint noise on a ground
@@ -62,6 +66,21 @@ bool similar(const Rgb& a, const Rgb& b) {
 double distance(const Rgb& a, const Rgb& b) {
     const double red = a.red - b.red, green = a.green - b.green, blue = a.blue - b.blue;
     return std::sqrt(red * red + green * green + blue * blue);
+}
+
+/// Whether `colour` is a blend of `a` and `b`: it lies near the line between them, between the two.
+bool isBlendOf(const Rgb& colour, const Rgb& a, const Rgb& b) {
+    const double dr = b.red - a.red, dg = b.green - a.green, db = b.blue - a.blue;
+    const double length = dr * dr + dg * dg + db * db;
+    if (length == 0) {
+        return false;
+    }
+    const double t = std::clamp(
+        ((colour.red - a.red) * dr + (colour.green - a.green) * dg + (colour.blue - a.blue) * db) / length,
+        0.0, 1.0);
+    const double red = colour.red - (a.red + t * dr), green = colour.green - (a.green + t * dg),
+                 blue = colour.blue - (a.blue + t * db);
+    return std::sqrt(red * red + green * green + blue * blue) <= blendTolerance;
 }
 
 struct Grounds {
@@ -183,6 +202,40 @@ Nearest nearestGrounds(const Grounds& grounds, int reach) {
     return nearest;
 }
 
+/// Per pixel, whether it lies on the blended edge between two grounds: the anti-aliased outline of a card,
+/// a banner, a tile or a rounded corner, not ink. Text seldom comes this close to the edge of its ground,
+/// and its own edges blend its ground with the ink's colour, not with a neighbouring ground's.
+std::vector<bool> edgesBetweenGrounds(const QImage& colour, const Grounds& grounds, const Nearest& nearest,
+                                      int reach) {
+    const int width = grounds.width, height = grounds.height;
+    std::vector<bool> edge(grounds.label.size(), false);
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(colour.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            const int32_t own = nearest.ground[index];
+            if (grounds.label[index] != noGround || own < 0 || nearest.steps[index] > reach) {
+                continue;
+            }
+            const Rgb pixel = rgbOf(row[x]);
+            const Rgb& ownColour = grounds.colour[std::size_t(own)];
+            for (int ny = std::max(0, y - reach); ny <= std::min(height - 1, y + reach) && !edge[index];
+                 ++ny) {
+                for (int nx = std::max(0, x - reach); nx <= std::min(width - 1, x + reach); ++nx) {
+                    const int32_t other =
+                        grounds.label[std::size_t(ny) * std::size_t(width) + std::size_t(nx)];
+                    if (other >= 0 && other != own &&
+                        isBlendOf(pixel, ownColour, grounds.colour[std::size_t(other)])) {
+                        edge[index] = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    return edge;
+}
+
 } // namespace
 
 QImage darkOnLight(const QImage& image, int scale) {
@@ -191,10 +244,13 @@ QImage darkOnLight(const QImage& image, int scale) {
     const Grounds grounds = groundsOf(colour, std::max(1, scale));
     const Nearest near = nearestGrounds(grounds, groundReach * std::max(1, scale));
     const std::vector<int32_t>& nearest = near.ground;
-    // The anti-aliased rim of a swatch is part of the swatch, not a ring of ink around it.
-    const auto onBlockRim = [&](std::size_t index) {
-        return nearest[index] >= 0 && grounds.swatch[std::size_t(nearest[index])] &&
-               near.steps[index] <= blockRim * std::max(1, scale);
+    const int rim = blockRim * std::max(1, scale);
+    const std::vector<bool> edge = edgesBetweenGrounds(colour, grounds, near, rim);
+    // The anti-aliased rim of a swatch is part of the swatch, not a ring of ink around it; the blended edge
+    // between two grounds is no ink either.
+    const auto belongsToGround = [&](std::size_t index) {
+        return edge[index] || (nearest[index] >= 0 && grounds.swatch[std::size_t(nearest[index])] &&
+                               near.steps[index] <= rim);
     };
 
     std::vector<double> strongest(grounds.colour.size(), minimumContrast);
@@ -208,7 +264,7 @@ QImage darkOnLight(const QImage& image, int scale) {
     for (int y = 0; y < colour.height(); ++y) {
         for (int x = 0; x < width; ++x) {
             const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (grounds.label[index] == noGround && nearest[index] >= 0 && !onBlockRim(index)) {
+            if (grounds.label[index] == noGround && nearest[index] >= 0 && !belongsToGround(index)) {
                 double& ground = strongest[std::size_t(nearest[index])];
                 ground = std::max(ground, inkAt(x, y));
             }
@@ -221,7 +277,7 @@ QImage darkOnLight(const QImage& image, int scale) {
         const uchar* plain = grey.constScanLine(y);
         for (int x = 0; x < width; ++x) {
             const std::size_t index = std::size_t(y) * std::size_t(width) + std::size_t(x);
-            if (grounds.label[index] >= 0 || onBlockRim(index)) {
+            if (grounds.label[index] >= 0 || belongsToGround(index)) {
                 row[x] = 255;
             } else if (nearest[index] >= 0) {
                 const double ink = std::min(1.0, inkAt(x, y) / strongest[std::size_t(nearest[index])]);

@@ -12,7 +12,10 @@ namespace Ferrowind::TextGrounds {
 /// that ground. So white text on an orange card, light text on a dark panel and dark text on a light window
 /// all come out black on white, and the recognizer never has to invert anything. Small flat shapes with the
 /// proportions of a block (colour swatches, icons' squares) count as grounds too, so they vanish instead of
-/// being read as letters. Pixels far from any ground (photos, gradients) keep their plain grey.
+/// being read as letters. The blended outline where two grounds meet (a card's or a tile's anti-aliased edge,
+/// its rounded corners) is no ink either: it becomes white and does not count as the strongest ink on its
+/// ground, which would leave the text on it grey. Pixels far from any ground (photos, gradients) keep their
+/// plain grey.
 ///
 /// `scale` is the capture's scale (1 or 2), which sets how large a ground must be.
 QImage darkOnLight(const QImage& image, int scale);

@@ -1,6 +1,7 @@
 #include <platform/tesseract/TextGrounds.h>
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,49 @@ TEST(TextGroundsTest, ACropOfOneWordOnACardIsStillDarkOnWhite) {
     const QImage result = TextGrounds::darkOnLight(crop, 1);
     EXPECT_EQ(qGray(result.pixel(2, 2)), 255);
     EXPECT_LE(qGray(result.pixel(20, 6)), 20);
+}
+
+/// Tiles and cards drawn at fractional positions with rounded corners have blended outlines: neither the
+/// outline nor the corners are ink, and text on the tile is measured against the strongest ink of the text,
+/// not of the outline.
+TEST(TextGroundsTest, TheBlendedEdgeBetweenTwoGroundsIsNoInk) {
+    struct Case {
+        const char* name;
+        QColor page, tile, text;
+    };
+    const Case cases[] = {
+        {"yellow tile on a black terminal", QColor("#0c0c0c"), QColor("#ffff00"), QColor("#202020")},
+        {"red card on a white page", QColor("#ffffff"), QColor("#e53935"), QColor(Qt::white)},
+        {"light panel on a sepia page", QColor("#f4ecd8"), QColor("#e8dcc0"), QColor("#5b4636")},
+    };
+    for (const int scale : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << scale << "x");
+            QImage image(200 * scale, 100 * scale, QImage::Format_RGB32);
+            image.fill(c.page);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            QPainterPath tile;
+            tile.addRoundedRect(QRectF(20.4, 20.6, 150.3, 50.5), 8, 8);
+            painter.fillPath(tile, c.tile);
+            painter.fillRect(QRect(40, 44, 100, 2), c.text);
+            painter.end();
+            const QImage result = TextGrounds::darkOnLight(image, scale);
+            int darkestOutline = 255;
+            for (int x = 30 * scale; x < 160 * scale; ++x) {
+                darkestOutline = std::min(
+                    {darkestOutline, qGray(result.pixel(x, 20 * scale)), qGray(result.pixel(x, 71 * scale))});
+            }
+            for (int y = 20 * scale; y < 30 * scale; ++y) {
+                for (int x = 20 * scale; x < 30 * scale; ++x) {
+                    darkestOutline = std::min(darkestOutline, qGray(result.pixel(x, y)));
+                }
+            }
+            EXPECT_GE(darkestOutline, 230);
+            EXPECT_LE(qGray(result.pixel(90 * scale, 44 * scale)), 20);
+        }
+    }
 }
 
 } // namespace

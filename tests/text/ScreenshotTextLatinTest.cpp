@@ -89,6 +89,31 @@ TEST(ScreenshotTextHexColorsTest, CorrectsTheLetterOInColourCodesOnlyWhereItMust
     }
 }
 
+TEST(ScreenshotTextHexColorsTest, CorrectsTheLetterOForTheZeroOfAHexadecimalLiteral) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"OxAA", "0xAA"},
+        {"#define EFOO Ox1f /* x */", "#define EFOO 0x1f /* x */"},
+        {"mask ox3ff, OxDEAD and 0x10", "mask 0x3ff, 0xDEAD and 0x10"},
+        {"(Ox7f)", "(0x7f)"},
+        // Words and names stay as they are.
+        {"Oxford oxide Oxen", "Oxford oxide Oxen"},
+        {"Oxbed oxface", "Oxbed oxface"},
+        {"fOx1f", "fOx1f"},
+        {"1Ox1f", "1Ox1f"},
+        {"v.Ox1f", "v.Ox1f"},
+        {"Ox1fg", "Ox1fg"},
+        {"Ox", "Ox"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(correctHexLiterals(QString::fromUtf8(c.text)), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(ScreenshotTextHexColorsTest, LooksForTheColourKeyInTheLastFortyCharacters) {
     const QString key = "background:";
     EXPECT_EQ(correctHexColors(key + QString(29, u' ') + "#FFOOOO"), key + QString(29, u' ') + "#FF0000");

@@ -126,6 +126,30 @@ TEST_F(TokensFixture, CodesReadWithLookalikesOfTheirDigitsAreReadAgainAsHexadeci
     EXPECT_EQ(lineCalls.front().alphabet, "#0123456789abcdefABCDEF");
 }
 
+TEST_F(TokensFixture, OnlyCodesThatCannotBeWordsAreReadAgainLimitedToHexadecimal) {
+    struct AlphabetCase {
+        const char* text;
+        const char* reading;
+        const char* expected;
+        const char* alphabet;
+    };
+    const AlphabetCase cases[] = {
+        {"#FFOOOO", "#FF0000", "#FF0000", "#0123456789abcdefABCDEF"},
+        {"#eOffff", "#e0ffff", "#e0ffff", "#0123456789abcdefABCDEF"},
+        {"#1O1", "#101", "#101", "#0123456789abcdefABCDEF"},
+        {"#FOOD", "#F00D", "#F00D", ""},
+        {"#fOO", "#fOO", "#fOO", ""},
+    };
+    for (const AlphabetCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        recognizer.lineReader = Testing::readingsOf(QString(c.reading), std::nullopt);
+        EXPECT_EQ(reread(c.text), c.expected);
+        const auto lineCalls = recognizer.calls(ScriptedRecognizer::CallKind::line);
+        ASSERT_FALSE(lineCalls.empty());
+        EXPECT_EQ(lineCalls.back().alphabet, c.alphabet);
+    }
+}
+
 TEST_F(TokensFixture, WordsThatOnlyLookLikeCodesAreNeverReadAgain) {
     expectCases(*this, {
                            {"Hello world", "#e110", "#e110", "Hello world", false},

@@ -520,13 +520,19 @@ QStringList installed(const QStringList& families) {
 
 } // namespace
 
-EvalFonts EvalFonts::of(int half) {
-    if (half == 0) {
+EvalFonts EvalFonts::of(int set) {
+    if (set == 0) {
         return {installed({"DejaVu Sans", "Liberation Sans", "Noto Sans", "Roboto", "Cantarell"}),
                 installed({"JetBrains Mono", "Hack", "DejaVu Sans Mono"})};
     }
-    return {installed({"Open Sans", "Inter", "Liberation Serif", "Noto Serif", "DejaVu Serif", "Cantarell"}),
+    if (set == 1) {
+        return {
+            installed({"Open Sans", "Inter", "Liberation Serif", "Noto Serif", "DejaVu Serif", "Cantarell"}),
             installed({"Fira Code", "Liberation Mono", "Noto Sans Mono"})};
+    }
+    return {installed(
+                {"Nimbus Sans", "URW Gothic", "Roboto Condensed", "Liberation Sans Narrow", "C059", "P052"}),
+            installed({"Nimbus Mono PS", "WenQuanYi Micro Hei Mono"})};
 }
 
 EvalPage renderPage(int index, uint32_t seed, const EvalCorpus& corpus, const EvalFonts& fonts) {

@@ -34,12 +34,13 @@ struct EvalPage {
     std::vector<TruthItem> truth;
 };
 
-/// The font families of one half of the evaluation: the tuning set and the held-out set draw with different
-/// faces. Families that are not installed are left out.
+/// The font families of one set of the evaluation: the tuning set, the held-out set and the unseen set draw
+/// with different faces. Families that are not installed are left out.
 struct EvalFonts {
     QStringList proportional;
     QStringList monospace;
-    static EvalFonts of(int half);
+    /// `set` 0 (tuning), 1 (held out) or 2 (unseen: faces neither of the others uses).
+    static EvalFonts of(int set);
 };
 
 /// Page `index` of a set: its layout, theme, font, size and scale follow from the index and the seed, its

@@ -1,4 +1,4 @@
-// ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] [--misses]
+// ferrowind-ocr-eval [--set tuning|held-out|unseen|both] [--pages N] [--jobs N] [--save DIR] [--misses]
 //                    [--only PATTERN] [--ablations] [--progress]
 //
 // Measures text recognition on screenshots of real text: pages of licences, changelogs, man pages, Swedish
@@ -6,9 +6,11 @@
 // versions and system tables, drawn with Qt in many fonts, sizes, themes and layouts (coloured cards and
 // banners, swatches before colour codes, two columns, sidebars, tables, terminals with muted prompts, chat
 // bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and documents; tune on
-// the first only. Prints, per set, the character error rate and the share of exactly read colour codes,
-// digit runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the pipeline's
-// line assembly, and the pipeline itself, with the CPU time each took an image.
+// the first only. The unseen set draws the held-out documents with a third seed in faces neither other set
+// uses, as a check that a gain is not one of the fonts. Prints, per set, the character error rate and the
+// share of exactly read colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract,
+// plain Tesseract with the pipeline's line assembly, and the pipeline itself, with the CPU time each took an
+// image.
 //
 // --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
 // --only PATTERN evaluates only the pages whose name matches the regular expression PATTERN (such as
@@ -37,6 +39,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -88,7 +91,7 @@ std::optional<Arguments> parse(const QStringList& arguments) {
         }
     }
     for (const QString& set : parsed.sets) {
-        if (set != "tuning" && set != "held-out") {
+        if (set != "tuning" && set != "held-out" && set != "unseen") {
             return std::nullopt;
         }
     }
@@ -174,10 +177,11 @@ void printProgress(const QString& set, const SetResult& result, const QStringLis
 }
 
 SetResult evaluate(const QString& set, const Arguments& arguments, const TextRecognitionContext& context) {
-    const int half = set == "tuning" ? 0 : 1;
-    const uint32_t seed = half == 0 ? 1009 : 7013;
-    const EvalCorpus corpus = EvalCorpus::load(half);
-    const EvalFonts fonts = EvalFonts::of(half);
+    const int index = set == "tuning" ? 0 : set == "held-out" ? 1 : 2;
+    const uint32_t seed = std::array<uint32_t, 3>{1009, 7013, 4099}[std::size_t(index)];
+    // The unseen set reads the held-out half of the documents: no tuning has seen them.
+    const EvalCorpus corpus = EvalCorpus::load(std::min(index, 1));
+    const EvalFonts fonts = EvalFonts::of(index);
     std::fprintf(stderr, "%s: %lld paragraphs, %lld Swedish texts, %lld changelog lines, %zu colours\n",
                  qPrintable(set), qlonglong(corpus.englishParagraphs.size()),
                  qlonglong(corpus.swedishTexts.size()), qlonglong(corpus.changelogLines.size()),
@@ -311,10 +315,10 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const std::optional<Arguments> arguments = parse(QCoreApplication::arguments());
     if (!arguments) {
-        std::fputs(
-            "usage: ferrowind-ocr-eval [--set tuning|held-out|both] [--pages N] [--jobs N] [--save DIR] "
-            "[--misses] [--only PATTERN] [--ablations] [--progress]\n",
-            stderr);
+        std::fputs("usage: ferrowind-ocr-eval [--set tuning|held-out|unseen|both] [--pages N] [--jobs N] "
+                   "[--save DIR] "
+                   "[--misses] [--only PATTERN] [--ablations] [--progress]\n",
+                   stderr);
         return 2;
     }
     const TesseractTextRecognizer recognizer;
