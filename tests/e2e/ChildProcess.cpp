@@ -127,7 +127,7 @@ bool ChildProcess::isRunning() {
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto deadline = std::chrono::steady_clock::now() + underLoad(timeout);
     while (m_readEnd >= 0) {
         if (const size_t end = m_buffered.find('\n'); end != std::string::npos) {
             std::string line = m_buffered.substr(0, end);

@@ -42,7 +42,8 @@ public:
     /// How the program ended, as `waitpid` tells it (WIFEXITED, WEXITSTATUS); none while it runs.
     std::optional<int> waitStatus() const { return m_waitStatus; }
     /// The next line the program wrote (standard output or error, or the fd 3 pipe), without its line end;
-    /// absent when none came within `timeout` or the program closed it.
+    /// absent when none came within `timeout` (stretched as `waitUntil` stretches it) or the program closed
+    /// it.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
     void stop();
 

@@ -54,7 +54,9 @@ protected:
         const QString runtime = m_home.filePath("runtime");
         QDir().mkpath(runtime);
         ::chmod(QFile::encodeName(runtime).constData(), 0700);
+        QDir().mkpath(m_home.filePath("tmp"));
         return {"HOME=" + m_home.path().toStdString(),
+                "TMPDIR=" + m_home.filePath("tmp").toStdString(),
                 "XDG_CONFIG_HOME=" + m_home.filePath(".config").toStdString(),
                 "XDG_DATA_HOME=" + m_home.filePath(".local/share").toStdString(),
                 "XDG_RUNTIME_DIR=" + runtime.toStdString(),
@@ -244,14 +246,27 @@ protected:
         return std::any_of(sizes.begin(), sizes.end(), [](QSize size) { return size.width() >= 640; });
     }
 
+    /// Whether a window named after the program is shown with a size in [smallest, largest).
+    bool shownWithSize(QSize smallest, QSize largest) const {
+        const std::vector<QSize> sizes = shownWindows("Ferrowind");
+        return std::any_of(sizes.begin(), sizes.end(), [&](QSize size) {
+            return size.width() >= smallest.width() && size.height() >= smallest.height() &&
+                   size.width() < largest.width() && size.height() < largest.height();
+        });
+    }
+
     /// Opens the status menu with a click on the tray icon, the first in the tray at the bottom-left corner.
     void openStatusMenu() {
+        // The icon is there once the tray has embedded it, which a busy machine can take a while to do.
+        EXPECT_TRUE(waitUntil([&] { return shownWithSize(QSize(1, 1), QSize(64, 64)); }, 10s)) << "no icon";
         const int y = m_session->screenSize().height() - 12;
         xdotool({"mousemove", "12", std::to_string(y)});
         std::this_thread::sleep_for(300ms);
         xdotool({"click", "1"});
-        // The menu takes the keyboard once it is shown.
-        std::this_thread::sleep_for(700ms);
+        // A menu: larger than the icon, smaller than the workspace. It takes the keyboard once it is shown.
+        EXPECT_TRUE(waitUntil([&] { return shownWithSize(QSize(100, 100), QSize(640, 10000)); }, 10s))
+            << "no menu";
+        std::this_thread::sleep_for(300ms);
     }
 
     /// Chooses the item `downs` steps from the top of the open menu.
@@ -264,8 +279,14 @@ protected:
 
     /// Saves the capture shown with Ctrl+S under `name` in the home folder and reads it back.
     QImage saveShownCapture(const QString& name) {
-        xdotool({"key", "ctrl+s"});
-        if (!waitUntil([&] { return windowShown("Save"); }, 10s)) {
+        // Ctrl+S does nothing until the capture is shown, which a busy machine may take a while to do.
+        const bool panelShown = waitUntil(
+            [&] {
+                xdotool({"key", "ctrl+s"});
+                return waitUntil([&] { return windowShown("Save"); }, 1s);
+            },
+            10s);
+        if (!panelShown) {
             ADD_FAILURE() << "no save panel";
             return {};
         }
@@ -318,18 +339,7 @@ TEST_F(FerrowindAppTest, ADisplayCaptureFromTheTrayMenuIsSavedAsThePagesPixels) 
     chooseItem(5);
     // The capture opens in the workspace; saving asks where.
     ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
-    std::this_thread::sleep_for(500ms);
-    xdotool({"key", "ctrl+s"});
-    ASSERT_TRUE(waitUntil([&] { return windowShown("Save"); }, 10s));
-    const QString path = m_home.filePath("capture.png");
-    xdotool({"key", "ctrl+a"});
-    xdotool({"type", path.toStdString()});
-    xdotool({"key", "Return"});
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path); }, 10s));
-
-    QImage saved;
-    ASSERT_TRUE(waitUntil([&] { return saved.load(path); }, 5s));
-    saved = saved.convertToFormat(QImage::Format_RGBA8888);
+    const QImage saved = saveShownCapture("capture.png");
     ASSERT_EQ(saved.size(), m_session->screenSize());
     const PixelFrame expected = cutFrame(testPageContent(page), 0, page.viewportHeight);
     const QImage shown = saved.copy(viewport);

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstring>
+#include <thread>
 #include <unistd.h>
 
 namespace Ferrowind::Testing {
@@ -87,6 +88,14 @@ bool X11BackendFixture::processEventsUntil(const std::function<bool()>& conditio
             return condition();
         },
         timeout);
+}
+
+void X11BackendFixture::processEventsFor(std::chrono::milliseconds duration) {
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 void X11BackendFixture::keepForInspection(const QImage& image, const std::string& suffix) {

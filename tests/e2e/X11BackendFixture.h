@@ -38,8 +38,11 @@ protected:
     pid_t showTerminal(const std::string& title, const QRect& geometry);
     /// Moves the pointer (root pixels).
     void movePointer(QPoint position);
-    /// Runs the Qt event loop until `condition` holds; false when `timeout` passed first.
+    /// Runs the Qt event loop until `condition` holds; false when `timeout` (stretched as `waitUntil` does)
+    /// passed first.
     static bool processEventsUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    /// Runs the Qt event loop for `duration`.
+    static void processEventsFor(std::chrono::milliseconds duration);
     /// Writes an image next to the test binary for a person to look at, named after the running test.
     static void keepForInspection(const QImage& image, const std::string& suffix);
 

@@ -133,9 +133,7 @@ TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
 
     // A window over part of the area, away from the pointer; the page scrolls two notches underneath it.
     const pid_t cover = showTerminal("Cover", QRect(area.x() + 20, area.y() + 20, 200, 120));
-    const auto runFor = [](std::chrono::milliseconds duration) {
-        processEventsUntil([] { return false; }, duration);
-    };
+    const auto runFor = [](std::chrono::milliseconds duration) { processEventsFor(duration); };
     runFor(2 * CaptureModel::targetVisibilityInterval);
     EXPECT_TRUE(m_events->post({0, 2}));
     runFor(1s);
