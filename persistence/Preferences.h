@@ -30,6 +30,7 @@ inline constexpr char lastCaptureArea[] = "lastCaptureArea";                    
 inline constexpr char scrollingCaptureShortcut[] = "scrollingCaptureShortcut";         ///< a shortcut's name
 inline constexpr char scrollingActionShortcutPrefix[] = "scrollingActionShortcut.";    ///< + action name
 inline constexpr char capturePresetPDFDestination[] = "capturePresetPDFDestination";   ///< a folder's path
+inline constexpr char lastExportFolder[] = "lastExportFolder";                         ///< a folder's path
 } // namespace PreferenceKey
 
 } // namespace Ferrowind

@@ -39,7 +39,8 @@ namespace Ferrowind {
 
 /// What the controller works with besides the platform's own services.
 struct FerrowindDelegate::Services {
-    explicit Services(std::function<QWidget*()> dialogParent) : dialogs(std::move(dialogParent)) {}
+    Services(Preferences& preferences, std::function<QWidget*()> dialogParent)
+        : dialogs(preferences, std::move(dialogParent)) {}
 
     QtScheduler scheduler;
     QtClipboard clipboard;
@@ -59,9 +60,11 @@ const QString conflictText = QStringLiteral(
 } // namespace
 
 FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
-                                     std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent)
+                                     std::unique_ptr<CaptureRecoveryStore> recoveryStore,
+                                     FrameSink::Options sinkOptions, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
-      m_services(std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); })),
+      m_services(
+          std::make_unique<Services>(*m_preferences, [this]() -> QWidget* { return m_workspace.get(); })),
       m_recoveryStore(std::move(recoveryStore)) {
     // The controller reads its preferences as it is created.
     m_model = std::make_unique<CaptureModel>(CaptureModel::Services{
@@ -77,6 +80,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
         .text = {m_services->recognizer, m_services->languageIdentifier},
         .overlay = m_services->overlay,
         .windowChooser = m_services->windowChooser,
+        .sinkOptions = std::move(sinkOptions),
     });
 
     // The controller announces only changes, so every call is a new phase.
