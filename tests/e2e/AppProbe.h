@@ -31,6 +31,8 @@ public:
     bool started() const { return m_answering; }
     /// The folder that is the program's home.
     const QTemporaryDir& home() const { return m_home; }
+    /// Leaves the home folder in place after the test, for looking at what a failure left there.
+    void keepHome() { m_home.setAutoRemove(false); }
 
     /// The answer to one request, line by line; empty when the program did not answer.
     std::vector<std::string> ask(const std::string& request) const;

@@ -11,6 +11,7 @@
 //                               button, and how long part 1 took to show after the last finish
 //   annotations                 the shown part's annotations in source pixels, one a line
 //   render <path>               writes the shown part as the controller renders its edits, as a PNG
+//   render-all <folder>         the same for every part, as part-1.png, part-2.png, … in the folder
 // Usage: ferrowind-app-probe --socket PATH [--part-height ROWS]
 #include "RootPoint.h"
 
@@ -148,7 +149,15 @@ public:
         } else if (command == QLatin1String("annotations")) {
             return annotations(model);
         } else if (command == QLatin1String("render")) {
-            return {render(model, argument)};
+            return {render(model, model.selectedPartIndex(), argument)};
+        } else if (command == QLatin1String("render-all")) {
+            QStringList lines;
+            const auto& captured = model.capturedScreenshot();
+            for (size_t part = 0; captured && part < captured->parts.size(); ++part) {
+                lines << render(model, static_cast<int>(part),
+                                QStringLiteral("%1/part-%2.png").arg(argument).arg(part + 1));
+            }
+            return lines;
         }
         return {};
     }
@@ -252,12 +261,11 @@ private:
         return lines;
     }
 
-    static QString render(CaptureModel& model, const QString& path) {
+    static QString render(CaptureModel& model, int part, const QString& path) {
         const auto& captured = model.capturedScreenshot();
         if (!captured) {
             return QStringLiteral("error no capture");
         }
-        const int part = model.selectedPartIndex();
         const auto rendered = CaptureRenderState::render(captured->parts.at(static_cast<size_t>(part)),
                                                          editsOfPart(model.partEdits(), part));
         if (!rendered) {

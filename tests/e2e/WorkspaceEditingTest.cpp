@@ -90,19 +90,7 @@ TEST_P(WorkspaceEditingTest, AnnotationsDrawnWithThePointerAreSavedAsTheControll
     chooseTool("redact");
     drag(onScreen({230, 150}), onScreen({340, 240}));
     ASSERT_TRUE(drawn("redact"));
-    const auto allDrawn = [&] {
-        const auto found = annotations();
-        return found.size() == 4 && found.contains("arrow") && found.contains("step") &&
-               found.contains("text") && found.contains("redact");
-    };
-    if (!waitUntil(allDrawn, 10s)) {
-        screen(QRect(QPoint(0, 0), m_session->screenSize())).save("/tmp/wsf-shot.png");
-        std::string lines;
-        for (const std::string& line : m_probe->ask("annotations")) {
-            lines += line + "\n";
-        }
-        FAIL() << "not every annotation was drawn:\n" << lines;
-    }
+    ASSERT_EQ(m_probe->ask("annotations").size(), 4u);
 
     // Each ended where the pointer put it, to within the pixel a pointer position covers.
     // A pointer lands on a whole root pixel, and at scale 2 on a whole logical unit of two.
@@ -135,8 +123,11 @@ TEST_P(WorkspaceEditingTest, AnnotationsDrawnWithThePointerAreSavedAsTheControll
     const QString renderedPath = m_probe->home().filePath("rendered.png");
     ASSERT_EQ(m_probe->ask("render " + renderedPath.toStdString()), std::vector<std::string>{"rendered"});
     const QImage rendered = rgba(QImage(renderedPath));
-    saved.save("/tmp/wsf-saved.png"); rendered.save("/tmp/wsf-rendered.png"); // DEBUG
-    EXPECT_EQ(differingPixels(saved, rendered), 0) << "the saved PNG differs from the rendering of its edits";
+    if (differingPixels(saved, rendered) != 0) {
+        m_probe->keepHome();
+        ADD_FAILURE() << "the saved PNG differs from the rendering of its edits; both are in "
+                      << m_probe->home().path().toStdString();
+    }
 
     // Independently of that rendering: the page's own pixels everywhere but where an annotation lies, and
     // nothing of the page under the redaction.

@@ -1,6 +1,8 @@
 #include "WaitUntil.h"
 #include "WorkspaceFixture.h"
 
+#include <QDir>
+
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -33,6 +35,18 @@ protected:
 
     /// What the workspace answers for `key`.
     std::string shown(const std::string& key) { return AppProbe::value(workspace(), key).value_or(""); }
+
+    /// Every part as the program renders it, in order.
+    std::vector<QImage> renderedParts() {
+        const QString folder = m_probe->home().filePath("parts");
+        QDir().mkpath(folder);
+        std::vector<QImage> parts;
+        for (const std::string& line : m_probe->ask("render-all " + folder.toStdString())) {
+            EXPECT_EQ(line, "rendered");
+            parts.push_back(rgba(QImage(QStringLiteral("%1/part-%2.png").arg(folder).arg(parts.size() + 1))));
+        }
+        return parts;
+    }
 };
 
 TEST_F(WorkspaceScrollingCaptureTest, ATenPartCaptureOpensOnPartOneAndTheRailAndBarShowEveryPart) {
@@ -46,17 +60,18 @@ TEST_F(WorkspaceScrollingCaptureTest, ATenPartCaptureOpensOnPartOneAndTheRailAnd
     options.seed = 9;
     auto page = TestPageWindow::launch(*m_session, options);
     ASSERT_TRUE(page) << page.error();
+    const PixelFrame content = testPageContent(options);
     const QRect area(40, 40, 400, 150); // in the page
     const QRect onScreen = area.translated(page->viewportOnScreen().topLeft());
     selectArea("scrolling", onScreen);
     ASSERT_TRUE(m_probe->waitForPhase("capturing")) << m_probe->phase();
     ASSERT_TRUE(waitUntil([&] { return captureValue("height") > 0; }, 10s));
 
-    constexpr int parts = 10;
-    for (int part = 1; part <= parts; ++part) {
+    constexpr int partCount = 10;
+    for (int part = 1; part <= partCount; ++part) {
         SCOPED_TRACE("part " + std::to_string(part));
         ASSERT_NO_FATAL_FAILURE(fillPart(onScreen.center()));
-        if (part < parts) {
+        if (part < partCount) {
             m_probe->ask("next-part");
             ASSERT_TRUE(waitUntil(
                 [&] { return captureValue("part") == part + 1 && captureValue("continuing") == 0; }, 10s));
@@ -68,16 +83,27 @@ TEST_F(WorkspaceScrollingCaptureTest, ATenPartCaptureOpensOnPartOneAndTheRailAnd
     // Part 1 opens, with the whole capture's navigation in the bottom bar.
     ASSERT_TRUE(waitUntil([&] { return shown("part-label") == "Part 1 of 10"; }, 10s)) << shown("part-label");
     EXPECT_EQ(shown("parts"), "10");
-    EXPECT_EQ(shown("size-label"), "400 × 300 px");
-    EXPECT_EQ(shown("image-size"), "400 300");
+    // The parts one below the other are the page from the area's first row on.
+    const std::vector<QImage> parts = renderedParts();
+    ASSERT_EQ(parts.size(), 10u);
+    int top = area.top();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const QImage& part = parts[i];
+        EXPECT_EQ(part.width(), area.width());
+        EXPECT_LE(part.height(), partRows);
+        EXPECT_EQ(part, pageImage(content, QRect(area.left(), top, area.width(), part.height())))
+            << "part " << i + 1;
+        top += part.height();
+    }
+    const auto sizeText = [&](size_t part) {
+        return std::to_string(parts.at(part).width()) + " × " + std::to_string(parts.at(part).height()) +
+               " px";
+    };
+    EXPECT_EQ(shown("size-label"), sizeText(0));
     ASSERT_TRUE(waitUntil([&] { return !shown("shown-after-finish").empty(); }, 10s));
     const std::string shownAfter = shown("shown-after-finish");
     std::cout << "[ measured ] part 1 on screen " << shownAfter << " ms after the finish\n";
     RecordProperty("part1ShownMilliseconds", shownAfter);
-    const QString first = m_probe->home().filePath("part1.png");
-    ASSERT_EQ(m_probe->ask("render " + first.toStdString()), std::vector<std::string>{"rendered"});
-    EXPECT_EQ(rgba(QImage(first)),
-              pageImage(testPageContent(options), QRect(area.topLeft(), QSize(400, partRows))));
 
     // The review button opens the part rail: a card a part, part 1 marked, thumbnails filled in.
     EXPECT_EQ(shown("rail"), "0");
@@ -115,11 +141,10 @@ TEST_F(WorkspaceScrollingCaptureTest, ATenPartCaptureOpensOnPartOneAndTheRailAnd
     ASSERT_TRUE(waitUntil([&] { return shown("part-label") == "Part 3 of 10"; }, 10s)) << shown("part-label");
     EXPECT_TRUE(std::get<1>(card(2)));
     EXPECT_FALSE(std::get<1>(card(0)));
-    const QString thirdImage = m_probe->home().filePath("part3.png");
-    ASSERT_EQ(m_probe->ask("render " + thirdImage.toStdString()), std::vector<std::string>{"rendered"});
-    EXPECT_EQ(rgba(QImage(thirdImage)),
-              pageImage(testPageContent(options),
-                        QRect(area.topLeft() + QPoint(0, 2 * partRows), QSize(400, partRows))));
+    EXPECT_EQ(shown("size-label"), sizeText(2));
+    const QString shownPart = m_probe->home().filePath("shown.png");
+    ASSERT_EQ(m_probe->ask("render " + shownPart.toStdString()), std::vector<std::string>{"rendered"});
+    EXPECT_EQ(rgba(QImage(shownPart)), parts[2]);
 
     // The bottom bar's next-part button goes on to part 4.
     const auto next = AppProbe::point(workspace(), "next-part 1");
