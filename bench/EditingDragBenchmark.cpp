@@ -93,6 +93,7 @@ public:
     }
 
     void TestBody() override {}
+    using CaptureModelFixture::model;
 
     ScreenshotEditingCanvas& canvas() { return *m_preview->editingCanvas(); }
     /// The dragged arrow's middle on the canvas.
@@ -145,10 +146,18 @@ void BM_DragAnnotationMove(benchmark::State& state) {
         ++step;
         scene.send(QEvent::MouseMove, start + QPointF(6 + offset, offset / 2.0), Qt::NoButton,
                    Qt::LeftButton);
-        scene.canvas().window()->repaint();
+        // What the move dirtied, painted now: the canvas and the image beneath it, within the view.
+        scene.canvas().repaint();
     }
     state.counters["annotations"] = annotationCount;
-    scene.send(QEvent::MouseButtonRelease, start + QPointF(6, 0), Qt::LeftButton, Qt::NoButton);
+    // The drag was real: releasing it moves the arrow.
+    scene.send(QEvent::MouseButtonRelease, start + QPointF(26, 10), Qt::LeftButton, Qt::NoButton);
+    scene.settleFor(500);
+    const auto moved =
+        std::get_if<ScreenshotAnnotation::Arrow>(&scene.model().annotations().front().kind.value);
+    if (moved == nullptr || moved->from == QPointF(200, 200)) {
+        state.SkipWithError("the drag did not move the arrow");
+    }
 }
 BENCHMARK(BM_DragAnnotationMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
