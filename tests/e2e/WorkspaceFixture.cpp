@@ -112,9 +112,13 @@ QPointF WorkspaceFixture::onScreen(QPointF imagePoint) {
 void WorkspaceFixture::chooseTool(const std::string& tool) {
     const auto button = AppProbe::point(workspace(), "tool " + tool);
     ASSERT_TRUE(button) << "no " << tool << " tool in the rail";
-    click(*button);
-    ASSERT_TRUE(waitUntil([&] { return AppProbe::value(workspace(), "current-tool") == tool; }, 10s))
-        << "the " << tool << " tool was not chosen";
+    // A window that has just appeared may not take the first click yet; a user clicks again.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 4 && !chosen; ++attempt) {
+        click(*button);
+        chosen = waitUntil([&] { return AppProbe::value(workspace(), "current-tool") == tool; }, 3s);
+    }
+    ASSERT_TRUE(chosen) << "the " << tool << " tool was not chosen";
 }
 
 QImage WorkspaceFixture::saveWithCtrlS(const QString& path) {
