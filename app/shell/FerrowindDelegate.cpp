@@ -61,7 +61,8 @@ const QString conflictText = QStringLiteral(
 } // namespace
 
 FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
-                                     std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent)
+                                     std::unique_ptr<CaptureRecoveryStore> recoveryStore,
+                                     FrameSink::Options sinkOptions, QObject* parent)
     : QObject(parent), m_platform(std::move(platform)), m_preferences(std::move(preferences)),
       m_services(
           std::make_unique<Services>([this]() -> QWidget* { return m_workspace.get(); }, *m_preferences)),
@@ -80,6 +81,7 @@ FerrowindDelegate::FerrowindDelegate(Platform platform, std::unique_ptr<Preferen
         .text = {m_services->recognizer, m_services->languageIdentifier},
         .overlay = m_services->overlay,
         .windowChooser = m_services->windowChooser,
+        .sinkOptions = std::move(sinkOptions),
     });
 
     // The controller announces only changes, so every call is a new phase.

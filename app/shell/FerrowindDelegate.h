@@ -5,6 +5,7 @@
 #include "PlatformLoader.h"
 
 #include <app/common/CaptureMenuCommands.h>
+#include <capture/FrameSink.h>
 #include <controller/CapturePhase.h>
 
 #include <QObject>
@@ -46,8 +47,10 @@ public:
     static constexpr int quitNoticeDelayMilliseconds = 500;
 
     /// Starts everything in order, shows the workspace and restores the last capture from `recoveryStore`.
+    /// `sinkOptions` shape the frame sink of scrolling captures (tests make parts end early).
     FerrowindDelegate(Platform platform, std::unique_ptr<Preferences> preferences,
-                      std::unique_ptr<CaptureRecoveryStore> recoveryStore, QObject* parent = nullptr);
+                      std::unique_ptr<CaptureRecoveryStore> recoveryStore,
+                      FrameSink::Options sinkOptions = {}, QObject* parent = nullptr);
     ~FerrowindDelegate() override;
 
     CaptureModel& model() { return *m_model; }

@@ -14,6 +14,8 @@
 // The command "screens" only reports the screens and displays, then quits.
 // Usage: ferrowind-overlay-driver --preferences FILE --output PNG
 //                                 --command still|scrolling|repeat|display|window|screens
+#include "RootPoint.h"
+
 #include <app/capture/QtCaptureOverlay.h>
 #include <app/capture/QtCaptureWindowChooser.h>
 #include <app/shell/PlatformLoader.h>
@@ -68,14 +70,6 @@ void reportScreens(const Platform& platform) {
         report(
             QStringLiteral("display %1 %2 %3").arg(name, rectText(display.frame), scaleText(display.scale)));
     }
-}
-
-/// A point of the toolkit's logical coordinates in root pixels: on X11 a screen's top-left corner keeps its
-/// root position and only distances within it are scaled.
-QPointF rootPoint(QPointF logical, const QWidget& on) {
-    const QScreen* screen = on.screen();
-    const QPointF origin = screen->geometry().topLeft();
-    return origin + (logical - origin) * screen->devicePixelRatio();
 }
 
 /// Reports the shelf once it shows, with its finish button, in root pixels.

@@ -1,4 +1,4 @@
-#include "SelectionCommands.h"
+#include <support/SelectionCommands.h>
 
 #include <app/common/CaptureMenuCommands.h>
 #include <app/workspace/CanvasGeometry.h>

@@ -1,4 +1,4 @@
-#include "SelectionCommands.h"
+#include <support/SelectionCommands.h>
 
 #include <app/common/CaptureMenuCommands.h>
 #include <app/workspace/CapturePreview.h>
@@ -328,15 +328,17 @@ TEST_F(ScreenshotEditingCanvasTest, TheCropInspectorKeepsARatioAndTypedSizes) {
 }
 
 /// A white page with a red block that a redaction hides, in a window so narrow that the image is shown
-/// at a fractional scale.
+/// at a fractional scale, at one and at two device pixels a point.
 class RedactionPreviewTest : public ScreenshotEditingCanvasTest {
 protected:
     static constexpr QRect hidden{50, 90, 30, 20}; // in the captured image
+    static constexpr int pageWidth = 1180;
+    static constexpr int capturedWidth = pageWidth - 120;
 
-    RedactionPreviewTest() : ScreenshotEditingCanvasTest(pageWithRedBlock(), 900, 700) {}
+    RedactionPreviewTest() : ScreenshotEditingCanvasTest(pageWithRedBlock(), pageWidth, 600) {}
 
     static PixelFrame pageWithRedBlock() {
-        PixelFrame page = makeBlankPage(900, 900);
+        PixelFrame page = makeBlankPage(pageWidth, 900);
         // The capture starts 40 columns into the page.
         for (int y = hidden.top(); y <= hidden.bottom(); ++y) {
             for (int x = hidden.left() + 40; x <= hidden.right() + 40; ++x) {
@@ -352,13 +354,17 @@ protected:
 
 TEST_F(RedactionPreviewTest, TheDraftOfARedactionShowsNothingOfWhatItHides) {
     useTool(ScreenshotTool::mask);
-    const double scale = canvas().width() / 780.0;
+    const double scale = canvas().width() / double(capturedWidth);
     ASSERT_LT(scale, 0.95) << "the image must be shown scaled";
     ASSERT_NE(scale * 4, std::round(scale * 4)) << "at a scale that does not fall on whole pixels";
+    // Also run at QT_SCALE_FACTOR=2, where the image is shown in device pixels twice as fine as points.
+    const double ratio = canvas().devicePixelRatioF();
+    ASSERT_NE(scale * ratio * 4, std::round(scale * ratio * 4)) << "nor on whole device pixels";
     const QPointF from = QPointF(hidden.topLeft()) * scale;
     const QPointF to = QPointF(hidden.left() + hidden.width(), hidden.top() + hidden.height()) * scale;
-    const auto redPixels = [this] {
+    const auto redPixels = [this, ratio] {
         const QImage shown = m_preview->canvas()->imageView()->grab().toImage();
+        EXPECT_EQ(shown.devicePixelRatio(), ratio) << "every device pixel is looked at";
         int count = 0;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
