@@ -81,10 +81,11 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, co
             return;
         }
     }
-    qCInfo(lcController) << "scrolling capture of a" << rect.width() << "×" << rect.height()
-                         << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
-                         << "in a window of process"
-                         << (target ? QString::number(target->processID) : QStringLiteral("unknown"));
+    qCInfo(lcController).noquote() << "scrolling capture of a" << rect.width() << "×" << rect.height()
+                                   << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
+                                   << "in a window of process"
+                                   << (target ? QString::number(target->processID)
+                                              : QStringLiteral("unknown"));
     m_scrollTarget = std::move(target);
     m_services.overlay.showCapture(rect, display, *this);
     m_rollingSelection = RollingSelection{rect, display, m_scrollDirection, std::move(savedArea)};

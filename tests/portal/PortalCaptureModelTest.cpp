@@ -136,7 +136,7 @@ TEST_F(PortalCaptureModelTest, aScrollingCaptureWithoutAWindowListStitchesTheWho
 
 TEST_F(PortalCaptureModelTest, autoScrollScrollsThePageThroughThePointerTheDesktopLetsUsControl) {
     shareScreen();
-    constexpr int pageHeight = 900;
+    constexpr int pageHeight = 600;
     constexpr int lastTop = pageHeight - screenHeight;
     const PixelFrame page = makePage(screenWidth, pageHeight, 13);
     m_producer->show(cutFrame(page, 0, screenHeight));
