@@ -13,11 +13,18 @@ namespace Ferrowind {
 struct CaptureError {
     std::optional<CaptureFailure> failure; ///< absent for an error of the platform or the file system
     std::string cause;
+    /// The user said no in a dialog of the desktop: nothing went wrong, so nobody is alerted.
+    bool cancelledByUser = false;
 
     CaptureError(CaptureFailure failure, std::string cause = {})
         : failure(std::move(failure)), cause(std::move(cause)) {}
 
     static CaptureError platform(std::string cause) { return CaptureError(std::nullopt, std::move(cause)); }
+    static CaptureError cancelled(std::string cause) {
+        CaptureError error(std::nullopt, std::move(cause));
+        error.cancelledByUser = true;
+        return error;
+    }
 
     /// The fixed text: the failure's message, or a general hint for any other error.
     std::string message() const;

@@ -64,7 +64,8 @@ Expected<StreamConfiguration, CaptureFailure> CaptureSession::configuration(int6
 
 Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const CaptureServices& services,
                                                                       const QRectF& rect, uint32_t displayID,
-                                                                      std::optional<WindowID> targetWindow) {
+                                                                      std::optional<WindowID> targetWindow,
+                                                                      bool streaming) {
     const auto display = findDisplay(services.grabber.displays(), displayID);
     if (!display) {
         return unexpected(display.error());
@@ -103,7 +104,7 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
     const int64_t width = columns.count();
     const int64_t height = rows.count();
 
-    auto configured = configuration(width, height, targetWindow.has_value());
+    auto configured = configuration(width, height, streaming);
     if (!configured) {
         return unexpected(configured.error());
     }
@@ -115,7 +116,7 @@ Expected<DisplayCapture, CaptureError> CaptureSession::displayCapture(const Capt
 
 Expected<QImage, CaptureError> CaptureSession::screenshot(const CaptureServices& services, const QRectF& rect,
                                                           uint32_t displayID) {
-    const auto capture = displayCapture(services, rect, displayID, std::nullopt);
+    const auto capture = displayCapture(services, rect, displayID, std::nullopt, false);
     if (!capture) {
         return unexpected(capture.error());
     }
@@ -158,9 +159,9 @@ CaptureSession::availableWindows(const CaptureServices& services) {
 
 Expected<std::unique_ptr<CaptureSession>, CaptureError>
 CaptureSession::start(const CaptureServices& services, const QRectF& rect, uint32_t displayID,
-                      WindowID targetWindow, ScrollDirection direction, FrameSink::Handlers handlers,
-                      FrameSink::Options options) {
-    auto capture = displayCapture(services, rect, displayID, targetWindow);
+                      std::optional<WindowID> targetWindow, ScrollDirection direction,
+                      FrameSink::Handlers handlers, FrameSink::Options options) {
+    auto capture = displayCapture(services, rect, displayID, targetWindow, true);
     if (!capture) {
         return unexpected(capture.error());
     }

@@ -53,11 +53,13 @@ public:
     static Expected<StreamConfiguration, CaptureFailure> configuration(int64_t width, int64_t height,
                                                                        bool streaming);
 
-    /// The filter and configuration for an area of a display. `rect` is in global logical coordinates; it
-    /// is clipped to the display. With a target window (a scrolling capture) the area must lie inside it.
+    /// The filter and configuration for an area of a display, for a still or a scrolling capture
+    /// (`streaming`). `rect` is in global logical coordinates; it is clipped to the display. With a target
+    /// window the area must lie inside it.
     static Expected<DisplayCapture, CaptureError> displayCapture(const CaptureServices& services,
                                                                  const QRectF& rect, uint32_t displayID,
-                                                                 std::optional<WindowID> targetWindow);
+                                                                 std::optional<WindowID> targetWindow,
+                                                                 bool streaming);
 
     /// A still image of an area of a display, without this program's windows.
     static Expected<QImage, CaptureError> screenshot(const CaptureServices& services, const QRectF& rect,
@@ -72,10 +74,12 @@ public:
     /// 64 × 64.
     static Expected<std::vector<WindowInfo>, CaptureError> availableWindows(const CaptureServices& services);
 
-    /// Starts a scrolling capture of an area inside one window.
+    /// Starts a scrolling capture of an area inside one window, or of the area alone where the desktop
+    /// lists no windows.
     static Expected<std::unique_ptr<CaptureSession>, CaptureError>
-    start(const CaptureServices& services, const QRectF& rect, uint32_t displayID, WindowID targetWindow,
-          ScrollDirection direction, FrameSink::Handlers handlers, FrameSink::Options options = {});
+    start(const CaptureServices& services, const QRectF& rect, uint32_t displayID,
+          std::optional<WindowID> targetWindow, ScrollDirection direction, FrameSink::Handlers handlers,
+          FrameSink::Options options = {});
 
     /// Stops the stream if it still runs.
     ~CaptureSession();

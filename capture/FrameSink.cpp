@@ -168,7 +168,7 @@ void FrameSink::noteRefused(std::string_view reason) {
 void FrameSink::didStop(const CaptureError& error) {
     qCInfo(lcCapture).noquote() << "stream stopped:" << QString::fromStdString(error.explained());
     if (m_handlers.onStop) {
-        m_handlers.onStop(error.explained());
+        m_handlers.onStop(error);
     }
 }
 

@@ -33,8 +33,8 @@ public:
         std::function<bool()> shouldIngest;
         /// Called on the sink's queue for every report.
         std::function<void(const CaptureProgress&)> onUpdate;
-        /// Called on any thread with the user-facing text when the platform ends the stream.
-        std::function<void(const std::string&)> onStop;
+        /// Called on any thread with the reason when the platform ends the stream.
+        std::function<void(const CaptureError&)> onStop;
     };
 
     struct Options {

@@ -57,6 +57,11 @@ public:
     /// One image of one window alone, whatever covers it; `windowUnavailable` when it is gone.
     virtual Expected<QImage, CaptureError> captureWindowImage(WindowID window,
                                                               const StreamConfiguration& configuration) = 0;
+    /// One image of a window the user picks in the desktop's own chooser, where the desktop lists no windows
+    /// to this program (see `WindowList::listsWindows`). Blocks until the user has chosen.
+    virtual Expected<QImage, CaptureError> captureChosenWindowImage() {
+        return unexpected(CaptureFailure::noWindowsAvailable());
+    }
     /// A stream of frames of the filtered content; not started yet.
     virtual Expected<std::unique_ptr<FrameStream>, CaptureError>
     makeStream(const ContentFilter& filter, const StreamConfiguration& configuration) = 0;

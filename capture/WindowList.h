@@ -31,6 +31,9 @@ public:
     virtual ~WindowList() = default;
     /// Every window, front to back.
     virtual Expected<std::vector<WindowInfo>, CaptureError> windows() = 0;
+    /// False where the desktop tells its clients nothing about other windows (Wayland): the list is then
+    /// empty, and a window's absence from it means nothing.
+    virtual bool listsWindows() const { return true; }
 };
 
 } // namespace Ferrowind

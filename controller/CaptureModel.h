@@ -206,23 +206,25 @@ public:
     void beginSelection(AreaCaptureMode mode, ScrollDirection direction);
     /// A still image of the display under the pointer.
     void captureDisplay();
-    /// A still image of a window the user picks from the list of windows.
+    /// A still image of a window the user picks from the list of windows, or in the desktop's own chooser
+    /// where the desktop lists no windows.
     void captureWindow();
     /// Captures the last area again, as it was captured (still or scrolling), without a selection.
     void repeatLastArea();
 
     // Capture: CaptureModelCapture.cpp.
-    /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window,
-    /// as a finished selection does. The identifier of the new capture; absent when it could not begin
-    /// (another capture runs, no permission, the area is not inside one window; `alert` says why).
+    /// Starts a scrolling capture of an area (global logical coordinates) of a display, inside one window
+    /// (where the desktop lists windows), as a finished selection does. The identifier of the new capture;
+    /// absent when it could not begin (another capture runs, no permission, the area is not inside one
+    /// window; `alert` says why).
     std::optional<QUuid> captureScrollingArea(const QRectF& rect, uint32_t displayID,
                                               ScrollDirection direction);
     /// Abandons the capture in progress.
     void cancel();
     /// Applies a progress report of the frame sink.
     void updateStatus(const CaptureProgress& progress, const QUuid& id);
-    /// The platform ended the stream with a message.
-    void streamStopped(const QString& message, const QUuid& id);
+    /// The platform ended the stream, for `error`'s reason; quietly when the user declined to share.
+    void streamStopped(const CaptureError& error, const QUuid& id);
     /// Starts the capture again when no first image arrived.
     void retryFirstFrame();
     /// Continues in a new part after the size limit.
@@ -429,6 +431,8 @@ private:
                       const QString& failureMessage, std::function<Expected<QImage, CaptureError>()> taking);
     void showWindowChoice(const QUuid& id, const std::vector<WindowInfo>& windows,
                           std::optional<WindowID> chosen);
+    /// A still image of the window the user picks in the desktop's own chooser.
+    void captureChosenWindow();
     /// Keeps the area as the last one and stores it as a preference.
     void rememberArea(const SavedArea& area);
     std::vector<CaptureDisplay> currentDisplays();

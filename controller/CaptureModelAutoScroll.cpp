@@ -113,9 +113,15 @@ void CaptureModel::toggleAutoScroll() {
     if (!canAutoScroll() || !m_captureID) {
         return;
     }
-    if (!m_scrollTarget) {
+    if (!m_scrollTarget && m_services.capture.windows.listsWindows()) {
         interruptAutoScroll(QStringLiteral("Select an area over a window to use Auto-scroll."));
         return;
+    }
+    // Where the desktop lists no windows (Wayland), the area alone is the target: nothing can be known of
+    // its window, so the stitcher's overlap check is what notices a window that moved or was covered.
+    AutoScrollTarget target = m_scrollTarget.value_or(AutoScrollTarget{});
+    if (!m_scrollTarget) {
+        target.area = m_rollingSelection->rect;
     }
     ScrollEventPoster& events = m_services.scrollEvents;
     if (!events.hasPostingAccess() && !events.requestPostingAccess()) {
@@ -125,9 +131,9 @@ void CaptureModel::toggleAutoScroll() {
     }
     // The user may just have pressed our own control, which made this program the frontmost one.
     const std::optional<int64_t> frontmost = m_services.focus.frontmostProcessID();
-    const bool ownFrontmost = frontmost == m_services.capture.ownProcessID;
-    const bool targetInFront = frontmost == m_scrollTarget->processID &&
-                               m_scrollTarget->isFrontWindow(currentWindows(), m_services.focus);
+    const bool ownFrontmost = m_scrollTarget && frontmost == m_services.capture.ownProcessID;
+    const bool targetInFront = !m_scrollTarget || (frontmost == target.processID &&
+                                                   target.isFrontWindow(currentWindows(), m_services.focus));
     if (!ownFrontmost && !targetInFront) {
         interruptAutoScroll(bringToFrontText);
         return;
@@ -136,14 +142,15 @@ void CaptureModel::toggleAutoScroll() {
         interruptAutoScroll(unavailableText);
         return;
     }
-    bringPointerInside(m_scrollTarget->apertureInQuartz);
+    if (m_scrollTarget) {
+        bringPointerInside(target.apertureInQuartz); // a backend without windows aims its events itself
+    }
 
     auto run = std::make_unique<AutoScrollRun>();
     run->captureID = *m_captureID;
-    run->target = *m_scrollTarget;
+    run->target = target;
     run->direction = m_scrollDirection;
-    run->span =
-        isHorizontal(m_scrollDirection) ? m_scrollTarget->area.width() : m_scrollTarget->area.height();
+    run->span = isHorizontal(m_scrollDirection) ? target.area.width() : target.area.height();
     run->pacing = AutoScrollPacing::forSpan(run->span);
     run->pixelsPerPoint = m_rollingSelection ? m_rollingSelection->screen.scale : 1.0;
     run->heightAtStart = m_captureHeight;
@@ -158,7 +165,7 @@ void CaptureModel::toggleAutoScroll() {
     setDidStartAutoScroll(true);
     if (ownFrontmost) {
         setStatus(QStringLiteral("Bringing the capture window to the front…"));
-        restoreScrollFocus(m_scrollTarget->processID);
+        restoreScrollFocus(target.processID);
     } else {
         setStatus(autoScrollingText);
         autoScrollStep();
@@ -222,7 +229,8 @@ void CaptureModel::autoScrollStep() {
     }
     DesktopFocus& focus = m_services.focus;
     const AutoScrollTarget& target = run->target;
-    if (focus.frontmostProcessID() != target.processID) {
+    const bool watchesWindow = m_scrollTarget.has_value(); // else nothing is known of the window
+    if (watchesWindow && focus.frontmostProcessID() != target.processID) {
         interruptAutoScroll(returnToWindowText);
         return;
     }
@@ -235,7 +243,7 @@ void CaptureModel::autoScrollStep() {
         if (notches && run->notchesPosted > 0 && learnedNotchPoints(*run) == 0) {
             // The first notches went too far to align with: every further notch would too.
             interruptAutoScroll(notchTooFarText);
-        } else if (!target.isFrontWindow(windows, focus)) {
+        } else if (watchesWindow && !target.isFrontWindow(windows, focus)) {
             interruptAutoScroll(returnToWindowText);
         } else if (m_services.scheduler.now() < *m_overlapDeadline) {
             waitBeforeNextStep(overlapCheckInterval);
@@ -246,7 +254,7 @@ void CaptureModel::autoScrollStep() {
     }
 
     const std::optional<QPoint> pointer = focus.pointerPosition();
-    if (!pointer || !target.apertureInQuartz.contains(*pointer)) {
+    if (watchesWindow && (!pointer || !target.apertureInQuartz.contains(*pointer))) {
         if (!target.isFrontWindow(windows, focus)) {
             interruptAutoScroll(returnToWindowText);
             return;
@@ -257,12 +265,12 @@ void CaptureModel::autoScrollStep() {
     }
     // The event lands wherever the pointer is when it is posted: wait while the pointer still moves.
     const std::optional<QPoint> eventPosition = focus.pointerPosition();
-    if (!eventPosition || !target.apertureInQuartz.contains(*eventPosition) ||
-        !isSteady(*pointer, *eventPosition)) {
+    if (watchesWindow && (!eventPosition || !target.apertureInQuartz.contains(*eventPosition) ||
+                          !isSteady(*pointer, *eventPosition))) {
         waitBeforeNextStep(pointerCheckInterval);
         return;
     }
-    if (!target.isFrontWindow(windows, focus, QPointF(*eventPosition))) {
+    if (watchesWindow && !target.isFrontWindow(windows, focus, QPointF(*eventPosition))) {
         interruptAutoScroll(QStringLiteral(
             "Auto-scroll paused. Keep the capture window uncovered and in place, then resume."));
         return;

@@ -69,17 +69,23 @@ void CaptureModel::startScrollingCapture(const QUuid& id, const QRectF& rect, co
     }
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Starting capture…"));
-    const auto windows =
-        AutoScrollTarget::windows(m_services.capture.windows, m_services.capture.ownProcessID);
-    std::optional<AutoScrollTarget> target =
-        AutoScrollTarget::create(windows, rect, display.nativeRect(rect));
-    if (!target) {
-        failCapture(CaptureFailure::areaOutsideWindow(), id, takeScreenshotFallback);
-        return;
+    std::optional<AutoScrollTarget> target;
+    // Where the desktop lists no windows (Wayland), the area alone is captured: the stitcher's overlap
+    // check stands in for the window checks.
+    if (m_services.capture.windows.listsWindows()) {
+        target = AutoScrollTarget::create(
+            AutoScrollTarget::windows(m_services.capture.windows, m_services.capture.ownProcessID), rect,
+            display.nativeRect(rect));
+        if (!target) {
+            failCapture(CaptureFailure::areaOutsideWindow(), id, takeScreenshotFallback);
+            return;
+        }
     }
-    qCInfo(lcController) << "scrolling capture of a" << rect.width() << "×" << rect.height()
-                         << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
-                         << "in a window of process" << target->processID;
+    qCInfo(lcController).noquote() << "scrolling capture of a" << rect.width() << "×" << rect.height()
+                                   << "pt area, scrolling" << scrollDirectionName(m_scrollDirection).data()
+                                   << "in a window of process"
+                                   << (target ? QString::number(target->processID)
+                                              : QStringLiteral("unknown"));
     m_scrollTarget = std::move(target);
     m_services.overlay.showCapture(rect, display, *this);
     m_rollingSelection = RollingSelection{rect, display, m_scrollDirection, std::move(savedArea)};
@@ -99,13 +105,15 @@ void CaptureModel::startCapture(const QUuid& id) {
 }
 
 void CaptureModel::startStream(const QUuid& id) {
-    if (!isCurrent(id) || !m_rollingSelection || !m_scrollTarget) {
+    if (!isCurrent(id) || !m_rollingSelection) {
         return;
     }
     const RollingSelection& selection = *m_rollingSelection;
-    auto session = CaptureSession::start(m_services.capture, selection.rect, selection.screen.displayID,
-                                         m_scrollTarget->windowID, selection.direction, sinkHandlers(id),
-                                         m_services.sinkOptions);
+    const std::optional<WindowID> window =
+        m_scrollTarget ? std::optional(m_scrollTarget->windowID) : std::nullopt;
+    auto session =
+        CaptureSession::start(m_services.capture, selection.rect, selection.screen.displayID, window,
+                              selection.direction, sinkHandlers(id), m_services.sinkOptions);
     if (!session) {
         offerFirstFrameRetry(id, QStringLiteral("Couldn’t start capture. ") +
                                      failureText(session.error(), captureWindowFallback));
@@ -129,10 +137,9 @@ FrameSink::Handlers CaptureModel::sinkHandlers(const QUuid& id) {
         QMetaObject::invokeMethod(
             this, [this, id, progress] { updateStatus(progress, id); }, Qt::QueuedConnection);
     };
-    handlers.onStop = [this, id](const std::string& message) {
+    handlers.onStop = [this, id](const CaptureError& error) {
         QMetaObject::invokeMethod(
-            this, [this, id, text = QString::fromStdString(message)] { streamStopped(text, id); },
-            Qt::QueuedConnection);
+            this, [this, id, error] { streamStopped(error, id); }, Qt::QueuedConnection);
     };
     return handlers;
 }
@@ -271,17 +278,24 @@ void CaptureModel::retryFirstFrame() {
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Restarting capture…"));
     stopSession(std::move(replaced));
-    if (!m_scrollTarget) {
+    if (!m_scrollTarget && m_services.capture.windows.listsWindows()) {
         failCapture(CaptureFailure::windowUnavailable(), id, takeScreenshotFallback);
         return;
     }
     startCapture(id);
 }
 
-void CaptureModel::streamStopped(const QString& message, const QUuid& id) {
+void CaptureModel::streamStopped(const CaptureError& error, const QUuid& id) {
     if (!isCurrent(id) || !m_capture) {
         return;
     }
+    if (error.cancelledByUser) {
+        qCInfo(lcController).noquote()
+            << "scrolling capture cancelled:" << QString::fromStdString(error.cause);
+        cancel();
+        return;
+    }
+    const QString message = QString::fromStdString(error.explained());
     const CaptureSession* session = m_capture.get();
     auto accepted = std::make_shared<std::future<bool>>(m_capture->hasAcceptedFrame());
     inBackground([this, accepted, session, id, message]() -> std::function<void()> {
@@ -439,6 +453,10 @@ void CaptureModel::failCapture(const CaptureError& error, const QUuid& id, const
         return;
     }
     resetSession();
+    if (error.cancelledByUser) {
+        qCInfo(lcController).noquote() << "capture cancelled:" << QString::fromStdString(error.cause);
+        return;
+    }
     setAlert(failureText(error, fallback));
 }
 

@@ -14,6 +14,10 @@ const CaptureDisplay* displayAt(const std::vector<CaptureDisplay>& displays, QPo
     return found == displays.end() ? nullptr : &*found;
 }
 
+QString windowFailureText() {
+    return QStringLiteral("Couldn’t capture the window. Keep it open and try again.");
+}
+
 QString displayUnavailableText() {
     return QString::fromStdString(CaptureFailure::displayUnavailable().message());
 }
@@ -96,6 +100,10 @@ void CaptureModel::captureDisplay() {
 }
 
 void CaptureModel::captureWindow() {
+    if (!m_services.capture.windows.listsWindows()) {
+        captureChosenWindow();
+        return;
+    }
     const std::optional<QUuid> id = begin(CapturePhase::selecting, QStringLiteral("Finding windows…"));
     if (!id) {
         return;
@@ -115,6 +123,19 @@ void CaptureModel::captureWindow() {
         *windows, [this, id = *id, listed = *windows](std::optional<WindowID> chosen) {
             showWindowChoice(id, listed, chosen);
         });
+}
+
+void CaptureModel::captureChosenWindow() {
+    const std::optional<QUuid> id = begin(CapturePhase::starting, QStringLiteral("Capturing window…"));
+    if (!id) {
+        return;
+    }
+    // The desktop shows its own chooser and tells nothing of the window's place: the first display's scale
+    // (the primary's) is the best guess at its pixels.
+    const std::vector<CaptureDisplay> displays = currentDisplays();
+    const double scale = displays.empty() ? 1 : displays.front().scale;
+    captureStill(*id, std::nullopt, scale, windowFailureText(),
+                 [&grabber = m_services.capture.grabber] { return grabber.captureChosenWindowImage(); });
 }
 
 void CaptureModel::showWindowChoice(const QUuid& id, const std::vector<WindowInfo>& windows,
@@ -138,8 +159,7 @@ void CaptureModel::showWindowChoice(const QUuid& id, const std::vector<WindowInf
     const double scale = display != nullptr ? display->scale : 1;
     setPhase(CapturePhase::starting);
     setStatus(QStringLiteral("Capturing window…"));
-    captureStill(id, std::nullopt, scale,
-                 QStringLiteral("Couldn’t capture the window. Keep it open and try again."),
+    captureStill(id, std::nullopt, scale, windowFailureText(),
                  [services = m_services.capture, window = *chosen] {
                      return CaptureSession::screenshot(services, window);
                  });

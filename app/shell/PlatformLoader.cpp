@@ -21,6 +21,8 @@
 #ifdef FERROWIND_HAVE_PORTAL
 #include <persistence/SettingsPreferences.h>
 #include <platform/portal/PortalScreenGrabber.h>
+#include <platform/portal/PortalScrollEventPoster.h>
+#include <platform/portal/PortalWindowList.h>
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -100,13 +102,13 @@ std::vector<CaptureDisplay> toolkitScreens() {
     return displays;
 }
 
-/// The desktop's answer to "may Ferrowind share the screen", kept so that it asks only once.
-RestoreTokenStore preferencesRestoreTokens() {
+/// The desktop's answer to "may Ferrowind share the screen" (and, for a session that scrolls too, "and
+/// control the pointer"), kept under `key` so that it asks only once.
+RestoreTokenStore preferencesRestoreTokens(const QString& key) {
     struct Store {
         std::mutex mutex;
         SettingsPreferences preferences;
     };
-    const QString key = QStringLiteral("screenCastRestoreToken");
     auto store = std::make_shared<Store>();
     return {[store, key] {
                 std::lock_guard lock(store->mutex);
@@ -151,10 +153,15 @@ Platform portalPlatform(const QProcessEnvironment& environment) {
     qCInfo(lcApp) << "screen-cast portal version" << *version;
     PortalScreenGrabber::Settings settings;
     settings.portal.bus = bus;
-    settings.portal.restoreTokens = preferencesRestoreTokens();
+    settings.portal.restoreTokens = preferencesRestoreTokens(QStringLiteral("screenCastRestoreToken"));
+    settings.portal.pointerRestoreTokens =
+        preferencesRestoreTokens(QStringLiteral("remoteDesktopRestoreToken"));
     settings.displays = toolkitScreens;
+    settings.pointer = std::make_shared<PortalPointer>();
     Platform platform = unavailablePlatform("portal", {});
+    platform.scrollEvents = std::make_unique<PortalScrollEventPoster>(settings.pointer);
     platform.grabber = std::make_unique<PortalScreenGrabber>(std::move(settings));
+    platform.windows = std::make_unique<PortalWindowList>();
     return platform;
 }
 #else

@@ -46,23 +46,45 @@ void PortalFrameStream::open() {
     };
     handlers.onStop = [output = m_output](const CaptureError& error) { output->didStop(error); };
 
-    auto cast = PortalScreenCast::open(m_settings.portal, m_settings.display, std::move(stream),
-                                       std::move(handlers), m_cancellation);
+    ScreenCastPortal::Settings portal = m_settings.portal;
+    portal.withPointer = m_settings.pointer != nullptr;
+    auto cast = PortalScreenCast::open(portal, m_settings.display, std::move(stream), std::move(handlers),
+                                       m_cancellation);
     if (!cast) {
         if (!m_cancellation.isCancelled()) {
-            qCWarning(lcPortal).noquote()
-                << "screen sharing failed:" << QString::fromStdString(cast.error().cause);
+            if (!cast.error().cancelledByUser) {
+                qCWarning(lcPortal).noquote()
+                    << "screen sharing failed:" << QString::fromStdString(cast.error().cause);
+            }
             m_output->didStop(cast.error());
         }
         return;
     }
+    if (m_settings.pointer) {
+        aimPointer(*cast->session);
+    }
     m_cast = std::move(*cast);
+}
+
+void PortalFrameStream::aimPointer(const ScreenCastSession& session) {
+    const std::optional<bool> controls = session.controlsPointer();
+    if (controls == true) {
+        // The monitor's stream shows the display: the area's display-local coordinates are the stream's.
+        m_settings.pointer->attach(
+            {session.bus(), session.handle(), session.streams().front().node, m_settings.area.center()});
+    } else if (controls == false) {
+        qCInfo(lcPortal) << "the user did not let Ferrowind control the pointer";
+        m_settings.pointer->refuse();
+    }
 }
 
 Expected<void, CaptureError> PortalFrameStream::stop() {
     m_cancellation.cancel();
     if (m_opening.joinable()) {
         m_opening.join();
+    }
+    if (m_settings.pointer) {
+        m_settings.pointer->detach();
     }
     // The stream first: its frames stop before the session that shares them closes.
     if (m_cast) {

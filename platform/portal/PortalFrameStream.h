@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortalPointer.h"
 #include "PortalScreenCast.h"
 
 #include <capture/FrameStream.h>
@@ -23,6 +24,8 @@ public:
         QRectF area; ///< display-local logical coordinates
         std::chrono::nanoseconds interval{33'333'334};
         int queueDepth = 3; ///< frames waiting on the queue beyond which frames are skipped
+        /// Where set, the session also asks for the pointer, aimed at the area's centre while it runs.
+        std::shared_ptr<PortalPointer> pointer;
     };
 
     explicit PortalFrameStream(Settings settings);
@@ -33,6 +36,8 @@ public:
 
 private:
     void open();
+    /// Lets the pointer scroll the area where the desktop granted control of it.
+    void aimPointer(const ScreenCastSession& session);
 
     Settings m_settings;
     SerialQueue* m_queue = nullptr;

@@ -40,7 +40,10 @@ struct PortalError {
     PortalRefusal refusal = PortalRefusal::failed;
     std::string cause;
 
-    CaptureError captureError() const { return CaptureError::platform(cause); }
+    CaptureError captureError() const {
+        return refusal == PortalRefusal::cancelledByUser ? CaptureError::cancelled(cause)
+                                                         : CaptureError::platform(cause);
+    }
 };
 
 /// One call of a portal method that answers through a request object: the answer comes later as the

@@ -26,8 +26,10 @@ Expected<PortalScreenCast, CaptureError> PortalScreenCast::open(const ScreenCast
     const ScreenCastStreamInfo& shared = (*session)->streams().front();
     if (portal.source == ScreenCastSource::monitor && sharesOtherDisplay(shared, display)) {
         // A remembered choice that no longer fits is forgotten, so that the desktop asks next time.
-        if (portal.restoreTokens.save) {
-            portal.restoreTokens.save({});
+        for (const RestoreTokenStore* tokens : {&portal.restoreTokens, &portal.pointerRestoreTokens}) {
+            if (tokens->save) {
+                tokens->save({});
+            }
         }
         qCWarning(lcPortal) << "the desktop shares" << shared.position.value_or(QPoint())
                             << shared.size.value_or(QSize()) << "instead of" << display.frame;

@@ -38,9 +38,12 @@ Expected<QImage, CaptureError> PortalScreenGrabber::captureImage(const ContentFi
     return still(ScreenCastSource::monitor, *display, configuration.sourceRect, configuration);
 }
 
-Expected<QImage, CaptureError>
-PortalScreenGrabber::captureWindowImage(WindowID, const StreamConfiguration& configuration) {
-    return still(ScreenCastSource::window, CaptureDisplay{}, std::nullopt, configuration);
+Expected<QImage, CaptureError> PortalScreenGrabber::captureWindowImage(WindowID, const StreamConfiguration&) {
+    return unexpected(CaptureFailure::windowUnavailable());
+}
+
+Expected<QImage, CaptureError> PortalScreenGrabber::captureChosenWindowImage() {
+    return still(ScreenCastSource::window, CaptureDisplay{}, std::nullopt, StreamConfiguration{});
 }
 
 Expected<QImage, CaptureError> PortalScreenGrabber::still(ScreenCastSource source,
@@ -94,6 +97,7 @@ PortalScreenGrabber::makeStream(const ContentFilter& filter, const StreamConfigu
     settings.area = configuration.sourceRect.value_or(QRectF(QPointF(0, 0), QSizeF(display->frame.size())));
     settings.interval = configuration.minimumFrameInterval;
     settings.queueDepth = configuration.queueDepth > 0 ? configuration.queueDepth : settings.queueDepth;
+    settings.pointer = m_settings.pointer;
     return std::unique_ptr<FrameStream>(std::make_unique<PortalFrameStream>(std::move(settings)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortalPointer.h"
 #include "ScreenCastPortal.h"
 
 #include <capture/ScreenGrabber.h>
@@ -18,6 +19,8 @@ public:
         std::function<std::vector<CaptureDisplay>()> displays;
         /// How long a still waits for the first picture once the desktop granted it.
         std::chrono::milliseconds firstFrameTimeout{5000};
+        /// Where set, a scrolling capture's session asks for the pointer too, for Auto-scroll.
+        std::shared_ptr<PortalPointer> pointer;
     };
 
     explicit PortalScreenGrabber(Settings settings) : m_settings(std::move(settings)) {}
@@ -26,9 +29,12 @@ public:
     /// Blocks until the user answered the desktop: call it on a background thread.
     Expected<QImage, CaptureError> captureImage(const ContentFilter& filter,
                                                 const StreamConfiguration& configuration) override;
-    /// The window the user picks in the desktop's own chooser: this program knows no windows by number.
+    /// This program knows no windows by number here: `windowUnavailable`.
     Expected<QImage, CaptureError> captureWindowImage(WindowID window,
                                                       const StreamConfiguration& configuration) override;
+    /// The window the user picks in the desktop's own chooser, at its own size. Blocks until the user
+    /// answered: call it on a background thread.
+    Expected<QImage, CaptureError> captureChosenWindowImage() override;
     Expected<std::unique_ptr<FrameStream>, CaptureError>
     makeStream(const ContentFilter& filter, const StreamConfiguration& configuration) override;
 

@@ -1,5 +1,6 @@
 #include "ScreenCastPortal.h"
 #include "PortalLogging.h"
+#include "PortalPointer.h"
 #include "PortalTypes.h"
 
 #include <QDBusMessage>
@@ -18,6 +19,9 @@ const QString screenSharing = QStringLiteral("screen sharing");
 constexpr uint32_t hiddenCursor = 1;
 /// The permission lasts until the user revokes it.
 constexpr uint32_t persistUntilRevoked = 2;
+constexpr uint32_t pointerDevice = 2;
+/// The first version of the RemoteDesktop portal that remembers a session's permission.
+constexpr uint32_t persistentRemoteDesktop = 2;
 
 std::optional<QPoint> pointOf(const QVariant& value) {
     if (!value.canConvert<QDBusArgument>()) {
@@ -28,11 +32,12 @@ std::optional<QPoint> pointOf(const QVariant& value) {
     return QPoint(pair.first, pair.second);
 }
 
-/// The portal's property, or absent where it has none (an old portal, or none at all).
-std::optional<uint32_t> portalProperty(const QDBusConnection& bus, const QString& name) {
+/// A portal's property, or absent where it has none (an old portal, or none at all).
+std::optional<uint32_t> portalProperty(const QDBusConnection& bus, const QString& interface,
+                                       const QString& name) {
     QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
                                                           "org.freedesktop.DBus.Properties", "Get");
-    message.setArguments({QString(ScreenCastPortal::interface), name});
+    message.setArguments({interface, name});
     const QDBusReply<QDBusVariant> reply = bus.call(message);
     if (!reply.isValid()) {
         return std::nullopt;
@@ -40,6 +45,18 @@ std::optional<uint32_t> portalProperty(const QDBusConnection& bus, const QString
     bool ok = false;
     const uint32_t value = reply.value().variant().toUInt(&ok);
     return ok ? std::optional(value) : std::nullopt;
+}
+
+/// Whether the desktop can let a screen-cast session control the pointer and remember that it may. An
+/// older RemoteDesktop portal would ask at every capture, where screen sharing alone asks once.
+bool offersRememberedPointer(const QDBusConnection& bus) {
+    const auto version = portalProperty(bus, PortalPointer::interface, "version");
+    const auto devices = portalProperty(bus, PortalPointer::interface, "AvailableDeviceTypes");
+    const bool offered =
+        version && *version >= persistentRemoteDesktop && devices && (*devices & pointerDevice);
+    qCInfo(lcPortal) << "pointer control through the RemoteDesktop portal:"
+                     << (offered ? "offered" : "not offered") << "(version" << version.value_or(0) << ")";
+    return offered;
 }
 
 Expected<int, PortalError> openPipeWireRemote(const QDBusConnection& bus, const QString& session) {
@@ -114,7 +131,13 @@ ScreenCastPortal::open(const Settings& settings, PortalCancellation& cancellatio
         return unexpected(
             PortalError{PortalRefusal::unavailable, "There is no session bus to reach the desktop."});
     }
-    const auto created = PortalRequest::call(bus, interface, "CreateSession", {},
+    const bool combined =
+        settings.withPointer && settings.source == ScreenCastSource::monitor && offersRememberedPointer(bus);
+    // A session that controls the pointer is made, started and remembered by the RemoteDesktop portal; its
+    // screen is chosen through the ScreenCast portal all the same.
+    const QString sessionInterface = combined ? PortalPointer::interface : interface;
+    const RestoreTokenStore& tokens = combined ? settings.pointerRestoreTokens : settings.restoreTokens;
+    const auto created = PortalRequest::call(bus, sessionInterface, "CreateSession", {},
                                              {{"session_handle_token", PortalRequest::newToken()}},
                                              screenSharing, cancellation);
     if (!created) {
@@ -127,32 +150,49 @@ ScreenCastPortal::open(const Settings& settings, PortalCancellation& cancellatio
     // From here on the session closes with this object, whatever happens.
     auto granted = std::make_unique<ScreenCastSession>(bus, session, std::vector<ScreenCastStreamInfo>{}, -1);
 
-    const bool persists = settings.source == ScreenCastSource::monitor && settings.restoreTokens.load;
-    QVariantMap selection{{"types", static_cast<uint32_t>(settings.source)}, {"multiple", false}};
-    if (const auto cursors = portalProperty(bus, "AvailableCursorModes");
-        cursors && (*cursors & hiddenCursor)) {
-        selection.insert("cursor_mode", hiddenCursor);
-    }
+    const bool persists = settings.source == ScreenCastSource::monitor && tokens.load;
+    QVariantMap persistence;
     if (persists) {
-        selection.insert("persist_mode", persistUntilRevoked);
-        if (const QString token = settings.restoreTokens.load(); !token.isEmpty()) {
-            selection.insert("restore_token", token);
+        persistence.insert("persist_mode", persistUntilRevoked);
+        if (const QString token = tokens.load(); !token.isEmpty()) {
+            persistence.insert("restore_token", token);
         }
     }
     const QVariantList onSession{QVariant::fromValue(QDBusObjectPath(session))};
+    if (combined) {
+        QVariantMap devices = persistence;
+        devices.insert("types", pointerDevice);
+        const auto selected = PortalRequest::call(bus, PortalPointer::interface, "SelectDevices", onSession,
+                                                  devices, screenSharing, cancellation);
+        if (!selected) {
+            return unexpected(selected.error());
+        }
+    }
+    QVariantMap selection{{"types", static_cast<uint32_t>(settings.source)}, {"multiple", false}};
+    if (const auto cursors = portalProperty(bus, interface, "AvailableCursorModes");
+        cursors && (*cursors & hiddenCursor)) {
+        selection.insert("cursor_mode", hiddenCursor);
+    }
+    if (!combined) {
+        selection.insert(persistence);
+    }
     const auto selected = PortalRequest::call(bus, interface, "SelectSources", onSession, selection,
                                               screenSharing, cancellation);
     if (!selected) {
         return unexpected(selected.error());
     }
-    const auto started = PortalRequest::call(bus, interface, "Start", onSession + QVariantList{QString()}, {},
-                                             screenSharing, cancellation);
+    const auto started = PortalRequest::call(
+        bus, sessionInterface, "Start", onSession + QVariantList{QString()}, {}, screenSharing, cancellation);
     if (!started) {
         return unexpected(started.error());
     }
     // Each token restores once: the answer brings the one for next time.
-    if (persists && started->contains("restore_token") && settings.restoreTokens.save) {
-        settings.restoreTokens.save(started->value("restore_token").toString());
+    if (persists && started->contains("restore_token") && tokens.save) {
+        tokens.save(started->value("restore_token").toString());
+    }
+    if (combined) {
+        // The user may share the screen and still turn control of the pointer down.
+        granted->setControlsPointer((started->value("devices").toUInt() & pointerDevice) != 0);
     }
     std::vector<ScreenCastStreamInfo> streams = streamsOf(*started);
     if (streams.empty()) {

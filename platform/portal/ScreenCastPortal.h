@@ -45,11 +45,18 @@ public:
     /// The PipeWire connection, handed over once; -1 after that.
     int takePipeWireFd();
 
+    const QDBusConnection& bus() const { return m_bus; }
+    const QString& handle() const { return m_handle; }
+    /// Whether the desktop lets this session move the pointer and scroll; absent when it was not asked.
+    std::optional<bool> controlsPointer() const { return m_controlsPointer; }
+    void setControlsPointer(bool controls) { m_controlsPointer = controls; }
+
 private:
     QDBusConnection m_bus;
     QString m_handle;
     std::vector<ScreenCastStreamInfo> m_streams;
     int m_pipeWireFd = -1;
+    std::optional<bool> m_controlsPointer;
 };
 
 /// The ScreenCast portal: creates a session, lets the desktop ask the user for a source, starts it and
@@ -64,6 +71,11 @@ public:
         ScreenCastSource source = ScreenCastSource::monitor;
         /// Used for monitor sessions only: a window is picked anew each time.
         RestoreTokenStore restoreTokens;
+        /// For a monitor: asks in the same dialog for control of the pointer (a RemoteDesktop session, for
+        /// Auto-scroll), where the desktop offers it and can remember the answer as it remembers screen
+        /// sharing. Such sessions keep their restore tokens in `pointerRestoreTokens`.
+        bool withPointer = false;
+        RestoreTokenStore pointerRestoreTokens;
     };
 
     static Expected<std::unique_ptr<ScreenCastSession>, PortalError> open(const Settings& settings,

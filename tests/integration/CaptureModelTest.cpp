@@ -325,6 +325,71 @@ TEST_F(CaptureFlowTest, StartsThatCannotBeginLeaveAnAlert) {
     EXPECT_TRUE(startCapture(captureArea)) << "access granted when asked";
 }
 
+TEST_F(CaptureFlowTest, WhereTheDesktopListsNoWindowsTheAreaAloneIsCaptured) {
+    m_windows.setListsWindows(false);
+    struct Case {
+        const char* name;
+        QRectF area;
+    };
+    // Whether an area lies in one window cannot be known: none is refused for that.
+    const Case cases[] = {
+        {"area inside the browser", captureArea},
+        {"area across the browser's edge", QRectF(140, 300, 200, 300)},
+        {"area beside the browser", QRectF(600, 100, 200, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeModel();
+        EXPECT_TRUE(startCapture(c.area));
+        advance(50ms);
+        EXPECT_EQ(model().phase(), CapturePhase::capturing);
+        EXPECT_GT(model().captureHeight(), 0);
+        EXPECT_TRUE(model().alert().isEmpty());
+        EXPECT_FALSE(model().scrollTarget());
+        model().cancel();
+    }
+
+    // Without a way to post wheel events the user scrolls by hand, told so, not that a window is missing.
+    makeModel();
+    startCaptureWithFirstFrame(captureArea);
+    m_events.setAvailable(false);
+    model().toggleAutoScroll();
+    EXPECT_FALSE(model().isAutoScrolling());
+    EXPECT_EQ(model().status(), "Auto-scroll is unavailable. You can scroll manually.");
+    for (int scrolled = 0; scrolled < 600; scrolled += 100) {
+        scrollByHand(QPoint(0, 100));
+        advance(50ms);
+    }
+    EXPECT_EQ(model().captureHeight(), 900);
+
+    // With one, Auto-scroll goes on from there, without a target window to bring forward or watch.
+    m_events.setAvailable(true);
+    model().toggleAutoScroll();
+    EXPECT_TRUE(model().isAutoScrolling());
+    EXPECT_EQ(model().status(), "Auto-scrolling");
+    advance(9s);
+    EXPECT_EQ(model().captureHeight(), 1500);
+    finish();
+    ASSERT_TRUE(model().capturedScreenshot());
+    EXPECT_EQ(stacked(*model().capturedScreenshot()), pageArea(m_page, QRect(40, 0, 200, 1500)));
+    EXPECT_TRUE(model().alert().isEmpty());
+    for (const QString& status : m_statuses) {
+        EXPECT_FALSE(status.contains("window")) << status.toStdString();
+    }
+}
+
+TEST_F(CaptureFlowTest, AStreamTheUserDeclinedToShareEndsQuietly) {
+    m_desktop.scriptFrameStatuses(std::vector<FrameStatus>(10, FrameStatus::idle));
+    ASSERT_TRUE(startCapture(captureArea));
+    m_desktop.stopStreams(CaptureError::cancelled("You cancelled the screen sharing."));
+    settle();
+    EXPECT_EQ(model().phase(), CapturePhase::idle);
+    EXPECT_TRUE(model().alert().isEmpty());
+    EXPECT_TRUE(model().status().isEmpty());
+    EXPECT_FALSE(model().canRetryFirstFrame());
+    EXPECT_FALSE(m_overlay.capture);
+}
+
 TEST_F(CaptureFlowTest, CancelReturnsToThePreviewThatWasShown) {
     startCaptureWithFirstFrame(captureArea);
     model().cancel();

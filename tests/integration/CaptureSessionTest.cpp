@@ -54,7 +54,7 @@ protected:
         FrameSink::Handlers handlers;
         handlers.shouldIngest = [this] { return m_targetVisible.load(); };
         handlers.onUpdate = [this](const CaptureProgress& progress) { m_reports.push_back(progress); };
-        handlers.onStop = [this](const std::string& text) { m_stopText = text; };
+        handlers.onStop = [this](const CaptureError& error) { m_stopText = error.explained(); };
         FrameSink::Options options;
         options.partHeightLimit = partHeightLimit;
         options.partDirectoryParent = m_temporary.path();
@@ -201,7 +201,8 @@ TEST_F(CaptureSessionTest, AreaGeometry) {
     m_desktop.addScreen({3, QRect(0, 1080, 800, 600), 0, QPoint(0, 1080)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto capture = CaptureSession::displayCapture(m_services, c.rect, c.display, c.target);
+        const auto capture =
+            CaptureSession::displayCapture(m_services, c.rect, c.display, c.target, c.target.has_value());
         if (!c.sourceRect) {
             ASSERT_FALSE(capture.hasValue());
             EXPECT_EQ(capture.error().message(), c.failure);
@@ -366,7 +367,8 @@ TEST_F(CaptureSessionTest, TheSimulatedStreamDeliversAtMostThirtyFramesASecond) 
         void didStop(const CaptureError&) override {}
         int frames = 0; // touched only on the queue
     };
-    const auto capture = CaptureSession::displayCapture(m_services, QRectF(120, 150, 400, 300), 1, browser);
+    const auto capture =
+        CaptureSession::displayCapture(m_services, QRectF(120, 150, 400, 300), 1, browser, true);
     ASSERT_TRUE(capture.hasValue());
     SimFrameStream stream(m_desktop, capture->filter, capture->configuration);
     SerialQueue queue("test.frames");

@@ -72,6 +72,11 @@ int FakePortal::closedRequests() const {
     return m_closedRequests;
 }
 
+std::optional<std::pair<uint32_t, QPointF>> FakePortal::pointerPosition() const {
+    std::lock_guard lock(m_mutex);
+    return m_pointerPosition;
+}
+
 QString FakePortal::introspect(const QString&) const {
     return {};
 }
@@ -91,20 +96,41 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         connection.send(message.createReply());
         return true;
     }
-    const bool screenCast = interface == "org.freedesktop.portal.ScreenCast";
+    const bool screenCast = interface == "org.freedesktop.portal.ScreenCast" && m_script.hasScreenCast;
+    const bool remoteDesktop =
+        interface == "org.freedesktop.portal.RemoteDesktop" && m_script.remoteDesktopVersion > 0;
+    const QVariantList arguments = message.arguments();
     if (interface == "org.freedesktop.DBus.Properties" && method == "Get") {
-        if (!m_script.hasScreenCast) {
-            connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
-        } else {
+        const QString of = arguments.value(0).toString();
+        const QString name = arguments.value(1).toString();
+        if (of == "org.freedesktop.portal.ScreenCast" && m_script.hasScreenCast) {
+            // Every cursor mode; any source type.
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint32_t{1 | 2}))));
+        } else if (of == "org.freedesktop.portal.RemoteDesktop" && m_script.remoteDesktopVersion > 0) {
+            const uint32_t value = name == "version" ? m_script.remoteDesktopVersion : uint32_t{1 | 2 | 4};
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        } else {
+            connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
         }
         return true;
     }
-    if (!screenCast || !m_script.hasScreenCast) {
+    if (!screenCast && !remoteDesktop) {
         connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
         return true;
     }
-    const QVariantList arguments = message.arguments();
+    if (remoteDesktop && method == "NotifyPointerMotionAbsolute") {
+        m_pointerPosition = {arguments.value(2).toUInt(),
+                             QPointF(arguments.value(3).toDouble(), arguments.value(4).toDouble())};
+        connection.send(message.createReply());
+        return true;
+    }
+    if (remoteDesktop && method == "NotifyPointerAxis") {
+        if (m_script.onPointerAxis) {
+            m_script.onPointerAxis(arguments.value(2).toDouble(), arguments.value(3).toDouble());
+        }
+        connection.send(message.createReply());
+        return true;
+    }
     const QVariantMap options = qdbus_cast<QVariantMap>(arguments.last());
     m_options[method] = options;
 
@@ -125,7 +151,8 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         results.insert("session_handle", portalPath + "/session/" + senderPart(message.service()) + "/" +
                                              options.value("session_handle_token").toString());
     } else if (method == "Start") {
-        QVariantMap properties{{"source_type", uint32_t{1}}};
+        // The kind of source the user was asked for: a monitor, or a window picked in the chooser.
+        QVariantMap properties{{"source_type", m_options["SelectSources"].value("types").toUInt()}};
         if (m_script.position) {
             properties.insert("position", QVariant::fromValue(
                                               PortalIntPair{m_script.position->x(), m_script.position->y()}));
@@ -138,7 +165,10 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         if (!m_script.restoreToken.isEmpty()) {
             results.insert("restore_token", m_script.restoreToken);
         }
-    } else if (method != "SelectSources") {
+        if (remoteDesktop) {
+            results.insert("devices", m_script.grantedDevices);
+        }
+    } else if (method != "SelectSources" && method != "SelectDevices") {
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, "no such method"));
         return true;
     }

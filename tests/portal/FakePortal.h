@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 #include <QThread>
@@ -16,8 +17,9 @@
 
 namespace Ferrowind::Testing {
 
-/// The desktop's portal service on a private bus, scripted by the test: the ScreenCast portal's requests
-/// answered with a grant, a cancel (1) or a refusal (2), or left unanswered, and what it was asked recorded.
+/// The desktop's portal service on a private bus, scripted by the test: the ScreenCast and RemoteDesktop
+/// portals' requests answered with a grant, a cancel (1) or a refusal (2), or left unanswered, and what it
+/// was asked recorded.
 class FakePortal final : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -35,6 +37,12 @@ public:
         QString restoreToken = "restore-1";
         /// A new connection to the PipeWire daemon for each OpenPipeWireRemote.
         std::function<int()> openPipeWire;
+        /// The RemoteDesktop portal's version; 0 for none.
+        uint32_t remoteDesktopVersion = 0;
+        /// The devices a RemoteDesktop session's Start grants (2: the pointer).
+        uint32_t grantedDevices = 2;
+        /// Called with each scroll of the pointer, in pixels.
+        std::function<void(double dx, double dy)> onPointerAxis;
     };
 
     /// Serves on `bus` (a connection of its own) under the portal's name, on a thread of its own.
@@ -47,6 +55,8 @@ public:
     int calls(const QString& method) const;
     int closedSessions() const;
     int closedRequests() const;
+    /// Where the pointer was last placed: the stream's node and the position in it.
+    std::optional<std::pair<uint32_t, QPointF>> pointerPosition() const;
 
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
@@ -62,6 +72,7 @@ private:
     std::map<QString, int> m_calls;
     int m_closedSessions = 0;
     int m_closedRequests = 0;
+    std::optional<std::pair<uint32_t, QPointF>> m_pointerPosition;
 };
 
 } // namespace Ferrowind::Testing

@@ -1,9 +1,6 @@
-#include "FakePortal.h"
-#include "PrivateServices.h"
-#include "TestVideoProducer.h"
+#include "PortalDesktopFixture.h"
 
 #include <capture/FrameSink.h>
-#include <platform/portal/PortalScreenGrabber.h>
 #include <support/SyntheticPage.h>
 
 #include <gtest/gtest.h>
@@ -21,83 +18,12 @@ namespace Ferrowind {
 namespace {
 
 using namespace std::chrono_literals;
+using Testing::eventually;
 using Testing::FakePortal;
 
-constexpr int screenWidth = 320;
-constexpr int screenHeight = 240;
-const CaptureDisplay display{CaptureDisplay::idForName("TEST-1"), QRect(0, 0, screenWidth, screenHeight), 1,
-                             QPoint(0, 0)};
-
-/// True once `condition` holds, within ten seconds: for what the desktop hears asynchronously.
-bool eventually(const std::function<bool()>& condition) {
-    for (int waited = 0; waited < 1000; ++waited) {
-        if (condition()) {
-            return true;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return condition();
-}
-
-/// A desktop of the test's own: a private session bus with the fake portal on it, a private PipeWire
-/// daemon, and a screen streamed into it; the backend under test talks to all of them for real.
-class PortalDesktop : public ::testing::Test {
+/// The backend alone on the test's desktop: stills taken as the program takes them.
+class PortalDesktop : public Testing::PortalDesktopFixture {
 protected:
-    void SetUp() override {
-        auto bus = Testing::PrivateSessionBus::start();
-        if (!bus) {
-            GTEST_SKIP() << "no private session bus: " << bus.error();
-        }
-        m_bus = std::move(*bus);
-        auto pipeWire = Testing::PrivatePipeWire::start();
-        if (!pipeWire) {
-            GTEST_SKIP() << "no private PipeWire daemon: " << pipeWire.error();
-        }
-        m_pipeWire = std::move(*pipeWire);
-        m_portal = FakePortal::start(m_bus->connect("fake-portal"), script());
-        ASSERT_NE(m_portal, nullptr);
-        m_screen = Testing::makePage(screenWidth, screenHeight, 7);
-    }
-
-    /// Shares a screen in `format`; the portal names its node.
-    void shareScreen(Testing::TestVideoProducer::Settings settings = {}) {
-        settings.fd = m_pipeWire->connect();
-        settings.width = screenWidth;
-        settings.height = screenHeight;
-        m_producer = Testing::TestVideoProducer::start(settings);
-        ASSERT_NE(m_producer, nullptr);
-        m_producer->show(m_screen);
-        ASSERT_TRUE(m_producer->waitForNode());
-        FakePortal::Script updated = script();
-        updated.node = m_producer->node();
-        m_portal->setScript(updated);
-    }
-
-    FakePortal::Script script() {
-        FakePortal::Script script;
-        script.openPipeWire = [pipeWire = m_pipeWire.get()] { return pipeWire->connect(); };
-        if (m_producer) {
-            script.node = m_producer->node();
-        }
-        return script;
-    }
-
-    PortalScreenGrabber grabber(std::chrono::milliseconds firstFrameTimeout = 3s) {
-        PortalScreenGrabber::Settings settings;
-        settings.portal.bus = m_bus->connect(QStringLiteral("ferrowind-%1").arg(++m_connections));
-        settings.portal.restoreTokens = {[this] {
-                                             std::lock_guard lock(m_tokenMutex);
-                                             return m_token;
-                                         },
-                                         [this](const QString& token) {
-                                             std::lock_guard lock(m_tokenMutex);
-                                             m_token = token;
-                                         }};
-        settings.displays = [] { return std::vector<CaptureDisplay>{display}; };
-        settings.firstFrameTimeout = firstFrameTimeout;
-        return PortalScreenGrabber(std::move(settings));
-    }
-
     /// A still of `area` taken on a background thread, as the program takes them.
     Expected<QImage, CaptureError> still(const QRect& area,
                                          std::chrono::milliseconds firstFrameTimeout = 3s) {
@@ -113,22 +39,6 @@ protected:
                   })
                 .get();
     }
-
-    /// The screen's pixels of `area`, as an image.
-    QImage expected(const QRect& area) const {
-        const QImage whole(m_screen.bytes.data(), screenWidth, screenHeight, screenWidth * 4,
-                           QImage::Format_RGBA8888);
-        return whole.copy(area).convertToFormat(QImage::Format_RGB32);
-    }
-
-    std::unique_ptr<Testing::PrivateSessionBus> m_bus;
-    std::unique_ptr<Testing::PrivatePipeWire> m_pipeWire;
-    std::unique_ptr<FakePortal> m_portal;
-    std::unique_ptr<Testing::TestVideoProducer> m_producer;
-    PixelFrame m_screen;
-    std::mutex m_tokenMutex;
-    QString m_token;
-    int m_connections = 0;
 };
 
 TEST_F(PortalDesktop, aStillIsTheSharedScreenCutToTheAreaInEveryPixelLayout) {
@@ -178,12 +88,9 @@ TEST_F(PortalDesktop, theRestoreTokenIsKeptAndSentBackSoTheDesktopAsksOnce) {
 TEST_F(PortalDesktop, aWindowIsPickedInTheDesktopsChooserEveryTime) {
     shareScreen();
     m_token = "restore-earlier";
-    StreamConfiguration configuration;
-    configuration.width = screenWidth;
-    configuration.height = screenHeight;
     PortalScreenGrabber backend = grabber();
     const auto image =
-        std::async(std::launch::async, [&] { return backend.captureWindowImage(0, configuration); }).get();
+        std::async(std::launch::async, [&] { return backend.captureChosenWindowImage(); }).get();
     ASSERT_TRUE(image.hasValue()) << image.error().cause;
     EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), expected(QRect(0, 0, screenWidth, screenHeight)));
     // A window source, not remembered: a remembered window would be captured again without asking.
@@ -218,6 +125,8 @@ TEST_F(PortalDesktop, everyRefusalEndsTheStillWithItsCause) {
         const auto image = still(QRect(0, 0, 64, 64));
         ASSERT_FALSE(image.hasValue());
         EXPECT_NE(image.error().cause.find(c.cause), std::string::npos) << image.error().cause;
+        // Only the user's own "no" goes without an alert.
+        EXPECT_EQ(image.error().cancelledByUser, &c == &cases[0]);
     }
 }
 

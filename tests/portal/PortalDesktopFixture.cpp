@@ -1,0 +1,87 @@
+#include "PortalDesktopFixture.h"
+
+#include <support/SyntheticPage.h>
+
+#include <thread>
+
+namespace Ferrowind::Testing {
+
+using namespace std::chrono_literals;
+
+const CaptureDisplay PortalDesktopFixture::display{CaptureDisplay::idForName("TEST-1"),
+                                                   QRect(0, 0, screenWidth, screenHeight), 1, QPoint(0, 0)};
+
+bool eventually(const std::function<bool()>& condition) {
+    for (int waited = 0; waited < 1000; ++waited) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+void PortalDesktopFixture::SetUp() {
+    auto bus = PrivateSessionBus::start();
+    if (!bus) {
+        GTEST_SKIP() << "no private session bus: " << bus.error();
+    }
+    m_bus = std::move(*bus);
+    auto pipeWire = PrivatePipeWire::start();
+    if (!pipeWire) {
+        GTEST_SKIP() << "no private PipeWire daemon: " << pipeWire.error();
+    }
+    m_pipeWire = std::move(*pipeWire);
+    m_portal = FakePortal::start(m_bus->connect("fake-portal"), script());
+    ASSERT_NE(m_portal, nullptr);
+    m_screen = makePage(screenWidth, screenHeight, 7);
+}
+
+void PortalDesktopFixture::shareScreen(TestVideoProducer::Settings settings) {
+    settings.fd = m_pipeWire->connect();
+    settings.width = screenWidth;
+    settings.height = screenHeight;
+    m_producer = TestVideoProducer::start(settings);
+    ASSERT_NE(m_producer, nullptr);
+    m_producer->show(m_screen);
+    ASSERT_TRUE(m_producer->waitForNode());
+    FakePortal::Script updated = script();
+    updated.node = m_producer->node();
+    m_portal->setScript(updated);
+}
+
+FakePortal::Script PortalDesktopFixture::script() {
+    FakePortal::Script script;
+    script.openPipeWire = [pipeWire = m_pipeWire.get()] { return pipeWire->connect(); };
+    if (m_producer) {
+        script.node = m_producer->node();
+    }
+    return script;
+}
+
+PortalScreenGrabber::Settings
+PortalDesktopFixture::grabberSettings(std::chrono::milliseconds firstFrameTimeout) {
+    PortalScreenGrabber::Settings settings;
+    settings.portal.bus = m_bus->connect(QStringLiteral("ferrowind-%1").arg(++m_connections));
+    settings.portal.restoreTokens = {[this] { return token(); },
+                                     [this](const QString& token) {
+                                         std::lock_guard lock(m_tokenMutex);
+                                         m_token = token;
+                                     }};
+    settings.portal.pointerRestoreTokens = {[this] { return pointerToken(); },
+                                            [this](const QString& token) {
+                                                std::lock_guard lock(m_tokenMutex);
+                                                m_pointerToken = token;
+                                            }};
+    settings.displays = [] { return std::vector<CaptureDisplay>{display}; };
+    settings.firstFrameTimeout = firstFrameTimeout;
+    return settings;
+}
+
+QImage PortalDesktopFixture::expected(const QRect& area) const {
+    const QImage whole(m_screen.bytes.data(), screenWidth, screenHeight, screenWidth * 4,
+                       QImage::Format_RGBA8888);
+    return whole.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace Ferrowind::Testing
