@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace Ferrowind::Testing {
 
 namespace {
@@ -26,19 +24,6 @@ void dragArea(XServerSession& session, QPoint from, QPoint to) {
     runTool(session, {"xdotool", "mousemove", std::to_string(from.x()), std::to_string(from.y()), "mousedown",
                       "1", "mousemove", std::to_string(middle.x()), std::to_string(middle.y()), "mousemove",
                       std::to_string(to.x()), std::to_string(to.y()), "mouseup", "1"});
-}
-
-QImage pageArea(const PixelFrame& page, const QRect& rect) {
-    QImage image(rect.size(), QImage::Format_RGBA8888);
-    for (int y = 0; y < rect.height(); ++y) {
-        std::memcpy(image.scanLine(y), page.bytes.data() + ((rect.y() + y) * page.width + rect.x()) * 4,
-                    static_cast<size_t>(rect.width()) * 4);
-    }
-    return image;
-}
-
-QImage rgba(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGBA8888);
 }
 
 OverlayDriver::OverlayDriver(XServerSession& session, const QTemporaryDir& folder, const std::string& command,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageImage.h"
 #include "XServerSession.h"
 
 #include <QImage>
@@ -17,9 +18,6 @@ namespace Ferrowind::Testing {
 void runTool(XServerSession& session, const std::vector<std::string>& command);
 /// Presses at `from`, drags through the middle to `to` and releases there (root pixels).
 void dragArea(XServerSession& session, QPoint from, QPoint to);
-/// Columns and rows of a page (or of a grab of the screen), as an image.
-QImage pageArea(const PixelFrame& page, const QRect& rect);
-QImage rgba(const QImage& image);
 
 /// ferrowind-overlay-driver running one capture command on the session's display, with `environment`
 /// added to its own ("QT_SCALE_FACTOR=2").

@@ -131,7 +131,7 @@ TEST_P(WorkspaceEditingTest, AnnotationsDrawnWithThePointerAreSavedAsTheControll
 
     // Independently of that rendering: the page's own pixels everywhere but where an annotation lies, and
     // nothing of the page under the redaction.
-    const QImage original = pageImage(testPageContent(pageOptions), captured);
+    const QImage original = pageArea(testPageContent(pageOptions), captured);
     const QRect cover = redaction.toAlignedRect();
     const std::vector<QRect> drawnAreas = {grown(QRectF(QPointF(drawnAt["arrow"][0], drawnAt["arrow"][1]),
                                                         QPointF(drawnAt["arrow"][2], drawnAt["arrow"][3])),

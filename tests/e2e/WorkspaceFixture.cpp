@@ -3,7 +3,6 @@
 
 #include <QFile>
 
-#include <cstring>
 #include <sstream>
 #include <thread>
 
@@ -18,19 +17,6 @@ std::string number(double value) {
 }
 
 } // namespace
-
-QImage pageImage(const PixelFrame& page, const QRect& rect) {
-    QImage image(rect.size(), QImage::Format_RGBA8888);
-    for (int y = 0; y < rect.height(); ++y) {
-        std::memcpy(image.scanLine(y), page.bytes.data() + ((rect.y() + y) * page.width + rect.x()) * 4,
-                    static_cast<size_t>(rect.width()) * 4);
-    }
-    return image;
-}
-
-QImage rgba(const QImage& image) {
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
 
 void WorkspaceFixture::start(QSize screen, AppProbe::Options options) {
     auto session = XServerSession::start(screen);
@@ -70,7 +56,7 @@ void WorkspaceFixture::click(QPointF at) {
 
 QImage WorkspaceFixture::screen(const QRect& rect) const {
     const PixelFrame shown = m_session->grab(rect);
-    return pageImage(shown, QRect(QPoint(0, 0), rect.size()));
+    return pageArea(shown, QRect(QPoint(0, 0), rect.size()));
 }
 
 void WorkspaceFixture::selectArea(const std::string& mode, const QRect& area) {

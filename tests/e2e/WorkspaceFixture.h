@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppProbe.h"
+#include "PageImage.h"
 #include "TestPageWindow.h"
 #include "XServerSession.h"
 
@@ -50,9 +51,5 @@ protected:
     std::unique_ptr<XServerSession> m_session;
     std::optional<AppProbe> m_probe;
 };
-
-/// Part `rect` of a page of known content, red, green, blue, alpha.
-QImage pageImage(const PixelFrame& page, const QRect& rect);
-QImage rgba(const QImage& image);
 
 } // namespace Ferrowind::Testing

@@ -91,7 +91,7 @@ TEST_F(WorkspaceScrollingCaptureTest, ATenPartCaptureOpensOnPartOneAndTheRailAnd
         const QImage& part = parts[i];
         EXPECT_EQ(part.width(), area.width());
         EXPECT_LE(part.height(), partRows);
-        EXPECT_EQ(part, pageImage(content, QRect(area.left(), top, area.width(), part.height())))
+        EXPECT_EQ(part, pageArea(content, QRect(area.left(), top, area.width(), part.height())))
             << "part " << i + 1;
         top += part.height();
     }
