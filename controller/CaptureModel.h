@@ -44,6 +44,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -245,8 +246,9 @@ public:
     void selectPart(int index);
 
     // Edits: CaptureModelEdits.cpp. They change the shown part (the part of `selectedPartIndex`); every
-    // change that takes effect is one step of the capture's undo history. While an edit is being installed
-    // (`isEditing`), while saving and outside the preview, further edits are dropped, not queued.
+    // change that takes effect is one step of the capture's undo history. An edit asked for while the previous
+    // one is still being installed waits for it and then works on the edits it left, in the order asked; while
+    // a part loads, while saving and outside the preview edits are dropped.
     const PartEdits& partEdits() const { return m_partEdits; }
     /// The shown part as captured, before its edits; null while none is shown.
     const QImage& shownOriginal() const { return m_shownOriginal; }
@@ -453,6 +455,10 @@ private:
     /// background when it changed, then installs both at once. Refused states leave everything as it was.
     void installEdits(PartEdits edits, ScreenshotEditHistory history);
     void completeInstall(const ScreenshotEditHistory::Change& change, const std::optional<QImage>& rendered);
+    /// Keeps `operation` for when the install in flight ends and says so; false when none is in flight.
+    bool waitsForInstall(std::function<void()> operation);
+    /// Ends the install in flight and runs the edits that waited for it, until one installs in the background.
+    void finishInstall();
     /// The position in the shown part's list of the first annotation with this id.
     std::optional<std::size_t> annotationIndex(const QUuid& id) const;
 
@@ -660,6 +666,10 @@ private:
     QImage m_shownOriginal;
     PartEdits m_partEdits;
     ScreenshotEditHistory m_editHistory;
+    /// Whether edits are being rendered for install (`isEditing` is also set while a part loads).
+    bool m_installingEdits = false;
+    /// Edit operations asked for during that install, oldest first.
+    std::deque<std::function<void()>> m_editsWaitingForInstall;
     /// Finished text per part, in output space with corrections applied.
     std::map<int, TextLines> m_partText;
     /// The user's corrections per part, in source space; a part without corrections has no entry.

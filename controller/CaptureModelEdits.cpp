@@ -29,6 +29,9 @@ std::vector<ScreenshotAnnotation> CaptureModel::annotations() const {
 }
 
 void CaptureModel::apply(const ScreenshotEdit& edit) {
+    if (waitsForInstall([this, edit] { apply(edit); })) {
+        return;
+    }
     if (const auto* crop = std::get_if<ScreenshotEdit::Crop>(&edit.value)) {
         setCrop(crop->rect);
         return;
@@ -43,6 +46,9 @@ void CaptureModel::apply(const ScreenshotEdit& edit) {
 }
 
 void CaptureModel::setCrop(const std::optional<QRectF>& rect) {
+    if (waitsForInstall([this, rect] { setCrop(rect); })) {
+        return;
+    }
     if (m_shownOriginal.isNull()) {
         return;
     }
@@ -65,6 +71,9 @@ void CaptureModel::setCrop(const std::optional<QRectF>& rect) {
 }
 
 void CaptureModel::replaceAnnotation(const ScreenshotAnnotation& annotation) {
+    if (waitsForInstall([this, annotation] { replaceAnnotation(annotation); })) {
+        return;
+    }
     const std::optional<std::size_t> index = annotationIndex(annotation.id);
     if (!index) {
         return;
@@ -75,6 +84,9 @@ void CaptureModel::replaceAnnotation(const ScreenshotAnnotation& annotation) {
 }
 
 void CaptureModel::deleteAnnotation(const QUuid& id) {
+    if (waitsForInstall([this, id] { deleteAnnotation(id); })) {
+        return;
+    }
     const std::optional<std::size_t> index = annotationIndex(id);
     if (!index) {
         return;
@@ -93,6 +105,9 @@ void CaptureModel::deleteAnnotation(const QUuid& id) {
 }
 
 void CaptureModel::insertStep(const ScreenshotAnnotation& step, int start, bool acrossParts) {
+    if (waitsForInstall([=, this] { insertStep(step, start, acrossParts); })) {
+        return;
+    }
     const auto* payload = std::get_if<ScreenshotAnnotation::Step>(&step.kind.value);
     const ScreenshotStepSequence sequence{m_selectedPartIndex, payload ? payload->series : std::nullopt,
                                           acrossParts};
@@ -102,18 +117,27 @@ void CaptureModel::insertStep(const ScreenshotAnnotation& step, int start, bool 
 }
 
 void CaptureModel::renumberStepSequence(const std::optional<QUuid>& series, int start, bool acrossParts) {
+    if (waitsForInstall([=, this] { renumberStepSequence(series, start, acrossParts); })) {
+        return;
+    }
     PartEdits edits = m_partEdits;
     ScreenshotStepSequence{m_selectedPartIndex, series, acrossParts}.renumber(start, edits);
     commitEdits(edits);
 }
 
 void CaptureModel::undoEdit() {
+    if (waitsForInstall([this] { undoEdit(); })) {
+        return;
+    }
     if (std::optional<ScreenshotEditHistory::Change> change = m_editHistory.undoing(m_partEdits)) {
         installEdits(std::move(change->edits), std::move(change->history));
     }
 }
 
 void CaptureModel::redoEdit() {
+    if (waitsForInstall([this] { redoEdit(); })) {
+        return;
+    }
     if (std::optional<ScreenshotEditHistory::Change> change = m_editHistory.redoing(m_partEdits)) {
         installEdits(std::move(change->edits), std::move(change->history));
     }
@@ -159,12 +183,15 @@ void CaptureModel::installEdits(PartEdits edits, ScreenshotEditHistory history) 
         return;
     }
     const ScreenshotDocument shown{m_shownOriginal, std::move(shownEdits)};
+    m_installingEdits = true;
     inBackground([this, shown, change]() -> std::function<void()> {
         Expected<QImage, RenderFailure> rendered = shown.render();
         return [this, change, rendered = std::move(rendered)] {
             if (!rendered) {
                 setAlert(QStringLiteral("Couldn’t apply the edit. ") + message(rendered.error()));
-                setIsEditing(false);
+                // Later edits were made on top of this one: without it they would land elsewhere.
+                m_editsWaitingForInstall.clear();
+                finishInstall();
                 return;
             }
             completeInstall(change, rendered.value());
@@ -195,7 +222,25 @@ void CaptureModel::completeInstall(const ScreenshotEditHistory::Change& change,
         updatePreview(*rendered);
     }
     saveRecoveryCopy();
+    finishInstall();
+}
+
+bool CaptureModel::waitsForInstall(std::function<void()> operation) {
+    if (!m_installingEdits) {
+        return false;
+    }
+    m_editsWaitingForInstall.push_back(std::move(operation));
+    return true;
+}
+
+void CaptureModel::finishInstall() {
+    m_installingEdits = false;
     setIsEditing(false);
+    while (!m_installingEdits && !m_editsWaitingForInstall.empty()) {
+        const std::function<void()> operation = std::move(m_editsWaitingForInstall.front());
+        m_editsWaitingForInstall.pop_front();
+        operation();
+    }
 }
 
 std::optional<std::size_t> CaptureModel::annotationIndex(const QUuid& id) const {

@@ -320,20 +320,29 @@ TEST_F(CaptureEditsTest, ReplacingAndDeletingFindAnnotationsByIdInTheShownPart) 
     EXPECT_TRUE(model().annotations().empty());
 }
 
-TEST_F(CaptureEditsTest, AnEditThatArrivesWhileTheLastOneRendersIsLost) {
+TEST_F(CaptureEditsTest, EditsAskedForWhileOneRendersWaitForItInOrder) {
     showOnePart();
     const ScreenshotEdit first = edit(redaction(QRectF(10, 10, 20, 20)));
+    const ScreenshotEdit second = edit(redaction(QRectF(50, 50, 20, 20)));
     model().apply(first);
     ASSERT_TRUE(model().isEditing());
-    model().apply(edit(redaction(QRectF(50, 50, 20, 20))));
+    // A quick user: each of these would have been computed from the edits before `first`.
+    model().apply(second);
     model().undoEdit();
-    model().setCrop(QRectF(0, 0, 10, 10));
+    model().setCrop(QRectF(0, 0, 40, 40));
+    EXPECT_EQ(model().partEdits(), PartEdits{}) << "nothing changes before the render ends";
     settle();
     EXPECT_FALSE(model().isEditing());
-    EXPECT_EQ(model().partEdits(), (PartEdits{{0, {first}}}));
-    EXPECT_EQ(model().editHistory().undoStack, std::vector<PartEdits>{{}});
-    EXPECT_EQ(rgbx(model().preview()), expectedPreview({first}));
-    EXPECT_EQ(m_recoveryRequests, 1);
+    const ScreenshotEdit crop{ScreenshotEdit::Crop{QRectF(0, 0, 40, 40)}};
+    EXPECT_EQ(model().partEdits(), (PartEdits{{0, {first, crop}}}));
+    EXPECT_EQ(model().editHistory().undoStack, (std::vector<PartEdits>{{}, {{0, {first}}}}));
+    EXPECT_EQ(rgbx(model().preview()), expectedPreview({first, crop}));
+
+    model().undoEdit();
+    model().undoEdit();
+    settle();
+    EXPECT_EQ(model().partEdits(), PartEdits{}) << "every step of the quick user is one undo step";
+    EXPECT_EQ(rgbx(model().preview()), expectedPreview({}));
 }
 
 TEST_F(CaptureEditsTest, NothingIsEditedWithoutAPreviewOrWhileCapturing) {
