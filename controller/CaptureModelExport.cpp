@@ -81,7 +81,7 @@ void CaptureModel::saveAllPartsAsPNGs() {
     setSaving(true);
     m_services.dialogs.chooseFolder(
         tr("Save All Parts as PNGs"),
-        tr("Choose where to create a folder containing the PNGs in reading order."), tr("Choose"),
+        tr("Choose where to create a folder containing the PNGs in reading order."), tr("Choose"), QString(),
         [this, state = std::move(state)](std::optional<QString> folder) {
             if (!folder) {
                 setSaving(false);

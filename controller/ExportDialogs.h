@@ -19,9 +19,10 @@ public:
     /// A file to save `kind` in, proposing `defaultName`. Replacing an existing file is confirmed in the
     /// panel itself.
     virtual void chooseFile(ScreenshotExport kind, const QString& defaultName, Answer answer) = 0;
-    /// A folder, for exports that create a folder of their own in it.
+    /// A folder, for exports that create a folder of their own in it, or for a destination to remember.
+    /// The panel opens in `startIn`, or where the user chose last when that is empty.
     virtual void chooseFolder(const QString& title, const QString& message, const QString& prompt,
-                              Answer answer) = 0;
+                              const QString& startIn, Answer answer) = 0;
 };
 
 } // namespace Ferrowind

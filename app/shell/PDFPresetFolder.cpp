@@ -35,7 +35,8 @@ void PDFPresetFolder::choose(std::function<void(const QString&)> onSelect) {
     m_dialogs.chooseFolder(
         QStringLiteral("Choose PDF Preset Folder"),
         QStringLiteral("The Save Searchable PDF preset saves new captures to this folder."),
-        QStringLiteral("Choose"), [this, onSelect = std::move(onSelect)](std::optional<QString> folder) {
+        QStringLiteral("Choose"), destination().value_or(QString()),
+        [this, onSelect = std::move(onSelect)](std::optional<QString> folder) {
             m_choosing = false;
             if (!folder) {
                 return;

@@ -44,8 +44,9 @@ void QtExportDialogs::chooseFile(ScreenshotExport kind, const QString& defaultNa
 }
 
 void QtExportDialogs::chooseFolder(const QString& title, const QString& message, const QString& prompt,
-                                   Answer answer) {
-    auto* dialog = new QFileDialog(m_parent(), title.isEmpty() ? message : title, m_startFolder.folder());
+                                   const QString& startIn, Answer answer) {
+    auto* dialog = new QFileDialog(m_parent(), title.isEmpty() ? message : title,
+                                   startIn.isEmpty() ? m_startFolder.folder() : startIn);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);

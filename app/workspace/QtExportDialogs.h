@@ -19,7 +19,7 @@ public:
 
     void chooseFile(ScreenshotExport kind, const QString& defaultName, Answer answer) override;
     void chooseFolder(const QString& title, const QString& message, const QString& prompt,
-                      Answer answer) override;
+                      const QString& startIn, Answer answer) override;
 
 private:
     std::function<QWidget*()> m_parent;

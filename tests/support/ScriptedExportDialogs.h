@@ -13,8 +13,10 @@ public:
         proposedNames.push_back(defaultName);
         m_pending = std::move(answer);
     }
-    void chooseFolder(const QString& title, const QString&, const QString&, Answer answer) override {
+    void chooseFolder(const QString& title, const QString&, const QString&, const QString& startIn,
+                      Answer answer) override {
         proposedNames.push_back(title);
+        startFolders.push_back(startIn);
         m_pending = std::move(answer);
     }
 
@@ -27,6 +29,8 @@ public:
     }
 
     QStringList proposedNames;
+    /// The folder each folder panel was asked to open in (empty: where the user chose last).
+    QStringList startFolders;
 
 private:
     Answer m_pending;

@@ -81,7 +81,7 @@ TEST_F(DialogStartFolderTest, TheFolderDialogOpensThereAndRemembersTheChoice) {
     QtExportDialogs dialogs([] { return nullptr; }, m_preferences);
     std::optional<QString> answer;
     bool answered = false;
-    dialogs.chooseFolder("Save All Parts", "", "Choose", [&](std::optional<QString> folder) {
+    dialogs.chooseFolder("Save All Parts", "", "Choose", "", [&](std::optional<QString> folder) {
         answered = true;
         answer = std::move(folder);
     });

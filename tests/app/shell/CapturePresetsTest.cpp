@@ -272,6 +272,7 @@ TEST_F(CapturePresetsTest, ThePDFPresetAsksForAFolderOnceAndWritesThereAfterward
     m_presets->run(CapturePreset::searchablePDF);
     ASSERT_TRUE(m_dialogs.isOpen());
     EXPECT_EQ(m_dialogs.proposedNames.back(), "Choose PDF Preset Folder");
+    EXPECT_EQ(m_dialogs.startFolders.back(), "") << "no folder yet: where the user chose last";
     m_presets->run(CapturePreset::searchablePDF); // ignored while the panel is open
     m_dialogs.answer(std::nullopt);
     QCoreApplication::sendPostedEvents();
@@ -295,6 +296,12 @@ TEST_F(CapturePresetsTest, ThePDFPresetAsksForAFolderOnceAndWritesThereAfterward
     m_presets->run(CapturePreset::searchablePDF);
     EXPECT_EQ(m_dialogs.proposedNames.size(), panels);
     EXPECT_TRUE(m_overlay.selection);
+
+    // Choosing another folder starts where the preset writes now.
+    m_pdfFolder.choose([](const QString&) {});
+    ASSERT_TRUE(m_dialogs.isOpen());
+    EXPECT_EQ(m_dialogs.startFolders.back(), m_pdfHome.path());
+    m_dialogs.answer(std::nullopt);
 }
 
 TEST_F(CapturePresetsTest, ARemovedOrUnwritableFolderIsAskedForAgain) {
@@ -332,6 +339,7 @@ TEST_F(CapturePresetsTest, ARemovedOrUnwritableFolderIsAskedForAgain) {
         EXPECT_EQ(m_pdfFolder.destination(), std::nullopt);
         m_presets->run(CapturePreset::searchablePDF);
         EXPECT_TRUE(m_dialogs.isOpen()) << "the preset asks for a folder again";
+        EXPECT_EQ(m_dialogs.startFolders.back(), "") << "not in a folder it cannot use";
         EXPECT_FALSE(m_overlay.selection);
         m_dialogs.answer(std::nullopt);
     }
