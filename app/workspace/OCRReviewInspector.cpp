@@ -78,9 +78,11 @@ OCRReviewInspector::OCRReviewInspector(CaptureModel& model, QWidget* parent)
     m_counter->setFont(caption);
     m_flaggedOnly->setFont(caption);
     m_partLine->setFont(caption);
-    auto* counterLayout = new QHBoxLayout(m_counterRow);
+    // One above the other: beside the box the count wrapped in the narrow column, and a short window cut it.
+    auto* counterLayout = new QVBoxLayout(m_counterRow);
     counterLayout->setContentsMargins(0, 0, 0, 0);
-    counterLayout->addWidget(m_counter, 1);
+    counterLayout->setSpacing(4);
+    counterLayout->addWidget(m_counter);
     counterLayout->addWidget(m_flaggedOnly);
 
     m_list->setWordWrap(true);

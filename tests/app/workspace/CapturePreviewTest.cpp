@@ -274,17 +274,21 @@ TEST_F(CapturePreviewTest, TheReviewPanelShowsEveryTextWholeWithALargeDesktopFon
     settle();
     QTest::mouseClick(m_preview->reviewButton(), Qt::LeftButton);
     ASSERT_NE(m_preview->reviewPanel(), nullptr);
-    QApplication::processEvents();
 
-    for (const QLabel* label : m_preview->reviewPanel()->findChildren<QLabel*>()) {
-        if (!label->isVisible()) {
-            continue;
-        }
-        SCOPED_TRACE(label->text().toStdString());
-        if (label->wordWrap()) {
-            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
-        } else {
-            EXPECT_GE(label->width(), label->minimumSizeHint().width());
+    for (const int height : {700, 500}) {
+        SCOPED_TRACE(height);
+        m_preview->resize(1000, height);
+        QApplication::processEvents();
+        for (const QLabel* label : m_preview->reviewPanel()->findChildren<QLabel*>()) {
+            if (!label->isVisible()) {
+                continue;
+            }
+            SCOPED_TRACE(label->text().toStdString());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            } else {
+                EXPECT_GE(label->width(), label->minimumSizeHint().width());
+            }
         }
     }
 }
