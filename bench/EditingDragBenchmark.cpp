@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QThread>
 
@@ -118,6 +119,22 @@ public:
             qFatal("the workspace did not settle");
         }
     }
+    /// Turns the event loop as the workspace's would, without waiting on background work, until `done`
+    /// holds; gives the longest single turn in milliseconds.
+    template <typename Condition> double longestStepUntil(Condition done) {
+        double longest = 0;
+        for (int round = 0; round < 6000 && !done(); ++round) {
+            QElapsedTimer step;
+            step.start();
+            QApplication::processEvents();
+            longest = std::max(longest, double(step.nsecsElapsed()) / 1e6);
+            QThread::msleep(2);
+        }
+        if (!done()) {
+            qFatal("the commit did not end");
+        }
+        return longest;
+    }
     /// Lets background work finish: the background without the selected annotation is rendered once.
     void settleFor(int milliseconds) {
         for (int waited = 0; waited < milliseconds; waited += 5) {
@@ -160,6 +177,38 @@ void BM_DragAnnotationMove(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DragAnnotationMove)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+/// Releasing a drag commits it: the controller renders the part with the moved arrow in the background and
+/// installs it, and the workspace takes the new picture. The time is the commit's from release to the
+/// workspace settled; "longest_main_thread_step_ms" is the longest the main thread was held meanwhile,
+/// which must stay under a frame (16 ms) for the window to stay responsive.
+void BM_DragAnnotationCommit(benchmark::State& state) {
+    DragScene scene;
+    double longestStep = 0;
+    int commits = 0;
+    for (auto _ : state) {
+        // Back and forth, so that every commit changes the arrow's place.
+        const QPointF start = scene.arrowMiddle() + QPointF(commits % 2 == 0 ? 0 : 20, 0);
+        const QPointF end = start + QPointF(commits % 2 == 0 ? 20 : -20, 0);
+        ++commits;
+        scene.send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        scene.send(QEvent::MouseMove, start + (end - start) / 2, Qt::NoButton, Qt::LeftButton);
+        scene.send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        QElapsedTimer step;
+        step.start();
+        scene.send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+        longestStep = std::max(longestStep, double(step.nsecsElapsed()) / 1e6);
+        longestStep =
+            std::max(longestStep, scene.longestStepUntil([&] { return !scene.model().isEditing(); }));
+    }
+    // Left for the next round: what the last commit started (the canvas's background, text recognition).
+    scene.settleFor(500);
+    if (scene.model().editHistory().undoStack.size() != std::size_t(commits)) {
+        state.SkipWithError("a drag did not commit");
+    }
+    state.counters["longest_main_thread_step_ms"] = longestStep;
+}
+BENCHMARK(BM_DragAnnotationCommit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
