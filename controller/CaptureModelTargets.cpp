@@ -31,8 +31,11 @@ std::vector<CaptureDisplay> CaptureModel::currentDisplays() {
 
 void CaptureModel::beginSelection(AreaCaptureMode mode, ScrollDirection direction) {
     const bool scrolling = mode == AreaCaptureMode::scrolling;
-    const QString instruction = scrolling ? QStringLiteral("Drag to select an area inside one window")
-                                          : QStringLiteral("Drag to select an area");
+    // Where the desktop lists no windows, no window is looked for under the area: asking for one would
+    // set a condition nothing checks.
+    const QString instruction = scrolling && m_services.capture.windows.listsWindows()
+                                    ? QStringLiteral("Drag to select an area inside one window")
+                                    : QStringLiteral("Drag to select an area");
     const std::optional<QUuid> id = begin(CapturePhase::selecting, instruction);
     if (!id) {
         return;

@@ -146,6 +146,9 @@ MenuItem shortcutSettings(const CaptureMenuState& state, CaptureMenuCommands& co
     Items items;
     if (!state.shortcutsAvailable) {
         items.push_back(MenuItem::text(QStringLiteral("Global shortcuts are unavailable on this desktop.")));
+        // The desktop's own keyboard settings can still start a capture through the command line.
+        items.push_back(MenuItem::text(QStringLiteral(
+            "Your desktop’s keyboard settings can run “ferrowind capture scrolling” instead.")));
         return MenuItem::submenu(QStringLiteral("Capture Shortcuts"), QStringLiteral("keyboard"),
                                  std::move(items));
     }

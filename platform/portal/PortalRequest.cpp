@@ -62,6 +62,20 @@ void PortalCancellation::setWaitingLoop(QEventLoop* loop) {
     m_loop = loop;
 }
 
+std::optional<uint32_t> PortalRequest::property(const QDBusConnection& bus, const QString& interface,
+                                                const QString& name) {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+    message.setArguments({interface, name});
+    const QDBusReply<QDBusVariant> reply = bus.call(message);
+    if (!reply.isValid()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const uint32_t value = reply.value().variant().toUInt(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
 QString PortalRequest::newToken() {
     static std::atomic<uint64_t> counter{0};
     return QStringLiteral("ferrowind%1").arg(++counter);

@@ -10,7 +10,9 @@
 #include <QVariantMap>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 
 class QEventLoop;
 
@@ -62,6 +64,10 @@ public:
                                                    const QString& method, QVariantList arguments,
                                                    QVariantMap options, const QString& what,
                                                    PortalCancellation& cancellation);
+
+    /// A portal's property ("version", …), or absent where the desktop has no such portal.
+    static std::optional<uint32_t> property(const QDBusConnection& bus, const QString& interface,
+                                            const QString& name);
 
     /// A fresh token for a handle or a session, unique within this process.
     static QString newToken();

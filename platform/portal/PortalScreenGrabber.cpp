@@ -1,14 +1,25 @@
 #include "PortalScreenGrabber.h"
 #include "PortalFrameStream.h"
+#include "PortalLogging.h"
 #include "PortalScreenCast.h"
 
 #include <capture/CaptureSession.h>
 
+#include <cmath>
 #include <future>
 
 namespace Ferrowind {
 
 namespace {
+
+/// `size` pixels of `image`, or `image` itself where it has that size already.
+QImage scaledTo(QImage image, const StreamConfiguration& configuration) {
+    const QSize size(static_cast<int>(configuration.width), static_cast<int>(configuration.height));
+    if (size.isEmpty() || image.size() == size) {
+        return image;
+    }
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 QImage imageOf(const CroppedFrame& frame, const StreamConfiguration& configuration) {
     // Blue, green, red, alpha bytes are the toolkit's 32-bit pixels on a little-endian machine.
@@ -16,11 +27,38 @@ QImage imageOf(const CroppedFrame& frame, const StreamConfiguration& configurati
         QImage(frame.pixels.data(), static_cast<int>(frame.width), static_cast<int>(frame.height),
                static_cast<int>(frame.width * 4), QImage::Format_RGB32)
             .copy();
-    const QSize size(static_cast<int>(configuration.width), static_cast<int>(configuration.height));
-    if (size.isEmpty() || image.size() == size) {
-        return image;
+    return scaledTo(image, configuration);
+}
+
+/// The area `configuration` names on `display`, out of a picture of the whole desktop: the picture spans
+/// the frames of all `displays` at one scale.
+Expected<QImage, CaptureError> cutFromDesktop(const QImage& desktop,
+                                              const std::vector<CaptureDisplay>& displays,
+                                              const CaptureDisplay& display,
+                                              const StreamConfiguration& configuration) {
+    QRect spanned;
+    for (const CaptureDisplay& each : displays) {
+        spanned |= each.frame;
     }
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double scale = spanned.isEmpty() ? 0 : static_cast<double>(desktop.width()) / spanned.width();
+    if (scale <= 0 || std::abs(desktop.height() - spanned.height() * scale) > 1) {
+        qCWarning(lcPortal) << "a desktop picture of" << desktop.size() << "does not span the screens"
+                            << spanned;
+        return unexpected(CaptureError::platform("The desktop’s screenshot does not match its screens."));
+    }
+    // Picture pixels per pixel of the display; 1 unless the desktop pictures its screens at another scale.
+    const double ratio = scale / display.scale;
+    const QRectF local =
+        configuration.sourceRect.value_or(QRectF(QPointF(0, 0), QSizeF(display.frame.size())));
+    const QPointF origin = (local.topLeft() + (display.frame.topLeft() - spanned.topLeft())) * scale;
+    const QRect pixels(
+        QPoint(static_cast<int>(std::lround(origin.x())), static_cast<int>(std::lround(origin.y()))),
+        QSize(static_cast<int>(std::lround(static_cast<double>(configuration.width) * ratio)),
+              static_cast<int>(std::lround(static_cast<double>(configuration.height) * ratio))));
+    if (pixels.isEmpty() || !desktop.rect().contains(pixels)) {
+        return unexpected(CaptureError::platform("The desktop’s screenshot does not show the area."));
+    }
+    return scaledTo(desktop.copy(pixels).convertToFormat(QImage::Format_RGB32), configuration);
 }
 
 } // namespace
@@ -35,7 +73,26 @@ Expected<QImage, CaptureError> PortalScreenGrabber::captureImage(const ContentFi
     if (!display) {
         return unexpected(display.error());
     }
+    if (ScreenshotPortal::isOffered(m_settings.portal.bus)) {
+        return cutFromScreenshot(*display, configuration);
+    }
     return still(ScreenCastSource::monitor, *display, configuration.sourceRect, configuration);
+}
+
+Expected<QImage, CaptureError>
+PortalScreenGrabber::cutFromScreenshot(const CaptureDisplay& display,
+                                       const StreamConfiguration& configuration) {
+    PortalCancellation cancellation;
+    const auto desktop =
+        ScreenshotPortal::take({m_settings.portal.bus, m_settings.screenshotFolders}, cancellation);
+    if (!desktop) {
+        return unexpected(desktop.error().captureError());
+    }
+    const auto all = displays();
+    if (!all) {
+        return unexpected(all.error());
+    }
+    return cutFromDesktop(*desktop, *all, display, configuration);
 }
 
 Expected<QImage, CaptureError> PortalScreenGrabber::captureWindowImage(WindowID, const StreamConfiguration&) {

@@ -2,6 +2,7 @@
 
 #include "PortalPointer.h"
 #include "ScreenCastPortal.h"
+#include "ScreenshotPortal.h"
 
 #include <capture/ScreenGrabber.h>
 
@@ -10,8 +11,9 @@
 
 namespace Ferrowind {
 
-/// Frames and still images of a Wayland desktop, which shares them through the ScreenCast portal. The
-/// desktop lists no displays to us: the toolkit's screens stand in for them.
+/// Frames and still images of a Wayland desktop, which shares them through the ScreenCast portal, and
+/// stills of an area or a display through the Screenshot portal where the desktop has it. The desktop lists
+/// no displays to us: the toolkit's screens stand in for them.
 class PortalScreenGrabber final : public ScreenGrabber {
 public:
     struct Settings {
@@ -21,12 +23,17 @@ public:
         std::chrono::milliseconds firstFrameTimeout{5000};
         /// Where set, a scrolling capture's session asks for the pointer too, for Auto-scroll.
         std::shared_ptr<PortalPointer> pointer;
+        /// Where the Screenshot portal may hand its pictures over.
+        std::vector<QString> screenshotFolders = ScreenshotPortal::defaultHandOverFolders();
     };
 
     explicit PortalScreenGrabber(Settings settings) : m_settings(std::move(settings)) {}
 
     Expected<std::vector<CaptureDisplay>, CaptureError> displays() override;
-    /// Blocks until the user answered the desktop: call it on a background thread.
+    /// Cut from a picture of the whole desktop where the Screenshot portal is there: it covers every
+    /// screen, asks at most once ever and shows no screen-sharing indicator, where a screen-cast session
+    /// shares one chosen monitor. Otherwise one frame of a screen-cast session. Blocks until the user
+    /// answered the desktop: call it on a background thread.
     Expected<QImage, CaptureError> captureImage(const ContentFilter& filter,
                                                 const StreamConfiguration& configuration) override;
     /// This program knows no windows by number here: `windowUnavailable`.
@@ -39,6 +46,8 @@ public:
     makeStream(const ContentFilter& filter, const StreamConfiguration& configuration) override;
 
 private:
+    Expected<QImage, CaptureError> cutFromScreenshot(const CaptureDisplay& display,
+                                                     const StreamConfiguration& configuration);
     Expected<QImage, CaptureError> still(ScreenCastSource source, const CaptureDisplay& display,
                                          const std::optional<QRectF>& area,
                                          const StreamConfiguration& configuration);

@@ -20,6 +20,20 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalStreamEntry
     return argument;
 }
 
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument << entry.id << entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcutEntry& entry) {
+    argument.beginStructure();
+    argument >> entry.id >> entry.properties;
+    argument.endStructure();
+    return argument;
+}
+
 QDBusArgument& operator<<(QDBusArgument& argument, const PortalIntPair& pair) {
     argument.beginStructure();
     argument << pair.first << pair.second;
@@ -40,6 +54,8 @@ void registerPortalTypes() {
         qDBusRegisterMetaType<PortalStreamEntry>();
         qDBusRegisterMetaType<QList<PortalStreamEntry>>();
         qDBusRegisterMetaType<PortalIntPair>();
+        qDBusRegisterMetaType<PortalShortcutEntry>();
+        qDBusRegisterMetaType<QList<PortalShortcutEntry>>();
     });
 }
 

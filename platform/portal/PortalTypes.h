@@ -15,6 +15,13 @@ struct PortalStreamEntry {
     QVariantMap properties;
 };
 
+/// One global shortcut as the portal takes and lists it, D-Bus type (sa{sv}): its id and what the portal
+/// says about it ("description", "preferred_trigger", "trigger_description").
+struct PortalShortcutEntry {
+    QString id;
+    QVariantMap properties;
+};
+
 /// A pair of integers, D-Bus type (ii): a stream's position or size.
 struct PortalIntPair {
     int32_t first = 0;
@@ -23,6 +30,8 @@ struct PortalIntPair {
 
 QDBusArgument& operator<<(QDBusArgument& argument, const PortalStreamEntry& entry);
 const QDBusArgument& operator>>(const QDBusArgument& argument, PortalStreamEntry& entry);
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcutEntry& entry);
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcutEntry& entry);
 QDBusArgument& operator<<(QDBusArgument& argument, const PortalIntPair& pair);
 const QDBusArgument& operator>>(const QDBusArgument& argument, PortalIntPair& pair);
 
@@ -33,3 +42,4 @@ void registerPortalTypes();
 
 Q_DECLARE_METATYPE(Ferrowind::PortalStreamEntry)
 Q_DECLARE_METATYPE(Ferrowind::PortalIntPair)
+Q_DECLARE_METATYPE(Ferrowind::PortalShortcutEntry)

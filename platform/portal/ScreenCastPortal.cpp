@@ -32,26 +32,11 @@ std::optional<QPoint> pointOf(const QVariant& value) {
     return QPoint(pair.first, pair.second);
 }
 
-/// A portal's property, or absent where it has none (an old portal, or none at all).
-std::optional<uint32_t> portalProperty(const QDBusConnection& bus, const QString& interface,
-                                       const QString& name) {
-    QDBusMessage message = QDBusMessage::createMethodCall(PortalRequest::service, PortalRequest::path,
-                                                          "org.freedesktop.DBus.Properties", "Get");
-    message.setArguments({interface, name});
-    const QDBusReply<QDBusVariant> reply = bus.call(message);
-    if (!reply.isValid()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const uint32_t value = reply.value().variant().toUInt(&ok);
-    return ok ? std::optional(value) : std::nullopt;
-}
-
 /// Whether the desktop can let a screen-cast session control the pointer and remember that it may. An
 /// older RemoteDesktop portal would ask at every capture, where screen sharing alone asks once.
 bool offersRememberedPointer(const QDBusConnection& bus) {
-    const auto version = portalProperty(bus, PortalPointer::interface, "version");
-    const auto devices = portalProperty(bus, PortalPointer::interface, "AvailableDeviceTypes");
+    const auto version = PortalRequest::property(bus, PortalPointer::interface, "version");
+    const auto devices = PortalRequest::property(bus, PortalPointer::interface, "AvailableDeviceTypes");
     const bool offered =
         version && *version >= persistentRemoteDesktop && devices && (*devices & pointerDevice);
     qCInfo(lcPortal) << "pointer control through the RemoteDesktop portal:"
@@ -169,7 +154,7 @@ ScreenCastPortal::open(const Settings& settings, PortalCancellation& cancellatio
         }
     }
     QVariantMap selection{{"types", static_cast<uint32_t>(settings.source)}, {"multiple", false}};
-    if (const auto cursors = portalProperty(bus, interface, "AvailableCursorModes");
+    if (const auto cursors = PortalRequest::property(bus, interface, "AvailableCursorModes");
         cursors && (*cursors & hiddenCursor)) {
         selection.insert("cursor_mode", hiddenCursor);
     }

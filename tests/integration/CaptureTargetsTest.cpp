@@ -66,6 +66,32 @@ TEST_F(CaptureTargetsTest, AStillAreaIsSelectedOnTheOverlayAndShownAsItLooked) {
     EXPECT_EQ(storedArea(), saved);
 }
 
+TEST_F(CaptureTargetsTest, TheSelectionAsksForOneWindowOnlyWhereTheDesktopListsWindows) {
+    struct Case {
+        const char* name;
+        AreaCaptureMode mode;
+        bool listsWindows;
+        QString instruction;
+    };
+    const Case cases[] = {
+        {"scrolling, windows listed", AreaCaptureMode::scrolling, true,
+         "Drag to select an area inside one window"},
+        {"scrolling, no window list", AreaCaptureMode::scrolling, false, "Drag to select an area"},
+        {"still, windows listed", AreaCaptureMode::still, true, "Drag to select an area"},
+        {"still, no window list", AreaCaptureMode::still, false, "Drag to select an area"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_windows.setListsWindows(c.listsWindows);
+        restartModel();
+        model().beginSelection(c.mode, ScrollDirection::down);
+        EXPECT_EQ(model().status(), c.instruction);
+        ASSERT_TRUE(m_overlay.selection);
+        EXPECT_EQ(m_overlay.selection->instruction, c.instruction);
+        model().cancel();
+    }
+}
+
 TEST_F(CaptureTargetsTest, AScrollingSelectionShowsTheCaptureFrameAndBecomesTheLastAreaOnceTheStreamRuns) {
     model().beginSelection(AreaCaptureMode::scrolling, ScrollDirection::down);
     EXPECT_EQ(model().status(), "Drag to select an area inside one window");

@@ -72,6 +72,23 @@ int FakePortal::closedRequests() const {
     return m_closedRequests;
 }
 
+std::vector<std::pair<QString, QVariantMap>> FakePortal::askedShortcuts() const {
+    std::lock_guard lock(m_mutex);
+    return m_askedShortcuts;
+}
+
+QString FakePortal::lastSession() const {
+    std::lock_guard lock(m_mutex);
+    return m_lastSession;
+}
+
+void FakePortal::activate(const QString& session, const QString& id) {
+    QDBusMessage signal =
+        QDBusMessage::createSignal(portalPath, "org.freedesktop.portal.GlobalShortcuts", "Activated");
+    signal << QVariant::fromValue(QDBusObjectPath(session)) << id << quint64(0) << QVariantMap();
+    m_bus.send(signal);
+}
+
 std::optional<std::pair<uint32_t, QPointF>> FakePortal::pointerPosition() const {
     std::lock_guard lock(m_mutex);
     return m_pointerPosition;
@@ -99,6 +116,10 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
     const bool screenCast = interface == "org.freedesktop.portal.ScreenCast" && m_script.hasScreenCast;
     const bool remoteDesktop =
         interface == "org.freedesktop.portal.RemoteDesktop" && m_script.remoteDesktopVersion > 0;
+    const bool screenshot =
+        interface == "org.freedesktop.portal.Screenshot" && m_script.screenshotVersion > 0;
+    const bool globalShortcuts =
+        interface == "org.freedesktop.portal.GlobalShortcuts" && m_script.globalShortcutsVersion > 0;
     const QVariantList arguments = message.arguments();
     if (interface == "org.freedesktop.DBus.Properties" && method == "Get") {
         const QString of = arguments.value(0).toString();
@@ -109,12 +130,18 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         } else if (of == "org.freedesktop.portal.RemoteDesktop" && m_script.remoteDesktopVersion > 0) {
             const uint32_t value = name == "version" ? m_script.remoteDesktopVersion : uint32_t{1 | 2 | 4};
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+        } else if (of == "org.freedesktop.portal.GlobalShortcuts" && m_script.globalShortcutsVersion > 0) {
+            connection.send(
+                message.createReply(QVariant::fromValue(QDBusVariant(m_script.globalShortcutsVersion))));
+        } else if (of == "org.freedesktop.portal.Screenshot" && m_script.screenshotVersion > 0) {
+            connection.send(
+                message.createReply(QVariant::fromValue(QDBusVariant(m_script.screenshotVersion))));
         } else {
             connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
         }
         return true;
     }
-    if (!screenCast && !remoteDesktop) {
+    if (!screenCast && !remoteDesktop && !screenshot && !globalShortcuts) {
         connection.send(message.createErrorReply(QDBusError::UnknownInterface, "no such interface"));
         return true;
     }
@@ -148,8 +175,9 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
                                 options.value("handle_token").toString();
     QVariantMap results;
     if (method == "CreateSession") {
-        results.insert("session_handle", portalPath + "/session/" + senderPart(message.service()) + "/" +
-                                             options.value("session_handle_token").toString());
+        m_lastSession = portalPath + "/session/" + senderPart(message.service()) + "/" +
+                        options.value("session_handle_token").toString();
+        results.insert("session_handle", m_lastSession);
     } else if (method == "Start") {
         // The kind of source the user was asked for: a monitor, or a window picked in the chooser.
         QVariantMap properties{{"source_type", m_options["SelectSources"].value("types").toUInt()}};
@@ -167,6 +195,25 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         }
         if (remoteDesktop) {
             results.insert("devices", m_script.grantedDevices);
+        }
+    } else if (globalShortcuts && method == "BindShortcuts") {
+        QList<PortalShortcutEntry> asked;
+        arguments.value(1).value<QDBusArgument>() >> asked;
+        m_askedShortcuts.clear();
+        QList<PortalShortcutEntry> given;
+        for (const PortalShortcutEntry& entry : asked) {
+            m_askedShortcuts.emplace_back(entry.id, entry.properties);
+            if (const auto assigned = m_script.assignedTriggers.find(entry.id);
+                assigned != m_script.assignedTriggers.end()) {
+                given.append({entry.id,
+                              {{"description", entry.properties.value("description")},
+                               {"trigger_description", assigned->second}}});
+            }
+        }
+        results.insert("shortcuts", QVariant::fromValue(given));
+    } else if (screenshot && method == "Screenshot") {
+        if (m_script.screenshotUri) {
+            results.insert("uri", m_script.screenshotUri());
         }
     } else if (method != "SelectSources" && method != "SelectDevices") {
         connection.send(message.createErrorReply(QDBusError::UnknownMethod, "no such method"));

@@ -14,12 +14,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace Ferrowind::Testing {
 
-/// The desktop's portal service on a private bus, scripted by the test: the ScreenCast and RemoteDesktop
-/// portals' requests answered with a grant, a cancel (1) or a refusal (2), or left unanswered, and what it
-/// was asked recorded.
+/// The desktop's portal service on a private bus, scripted by the test: the ScreenCast, RemoteDesktop,
+/// Screenshot and GlobalShortcuts portals' requests answered with a grant, a cancel (1) or a refusal (2), or
+/// left unanswered, and what it was asked recorded.
 class FakePortal final : public QDBusVirtualObject {
     Q_OBJECT
 public:
@@ -43,6 +44,15 @@ public:
         uint32_t grantedDevices = 2;
         /// Called with each scroll of the pointer, in pixels.
         std::function<void(double dx, double dy)> onPointerAxis;
+        /// The Screenshot portal's version; 0 for none.
+        uint32_t screenshotVersion = 0;
+        /// The URI a granted Screenshot request answers with; none where unset.
+        std::function<QString()> screenshotUri;
+        /// The GlobalShortcuts portal's version; 0 for none.
+        uint32_t globalShortcutsVersion = 0;
+        /// The keys the desktop assigns, as it describes them, by shortcut id; a shortcut not listed is left
+        /// out of the answer, as one taken by another program.
+        std::map<QString, QString> assignedTriggers;
     };
 
     /// Serves on `bus` (a connection of its own) under the portal's name, on a thread of its own.
@@ -55,6 +65,12 @@ public:
     int calls(const QString& method) const;
     int closedSessions() const;
     int closedRequests() const;
+    /// The shortcuts the last BindShortcuts asked for: id and properties.
+    std::vector<std::pair<QString, QVariantMap>> askedShortcuts() const;
+    /// The session the last CreateSession made.
+    QString lastSession() const;
+    /// Reports a press of the shortcut `id` of `session`, as the desktop does.
+    void activate(const QString& session, const QString& id);
     /// Where the pointer was last placed: the stream's node and the position in it.
     std::optional<std::pair<uint32_t, QPointF>> pointerPosition() const;
 
@@ -73,6 +89,8 @@ private:
     int m_closedSessions = 0;
     int m_closedRequests = 0;
     std::optional<std::pair<uint32_t, QPointF>> m_pointerPosition;
+    std::vector<std::pair<QString, QVariantMap>> m_askedShortcuts;
+    QString m_lastSession;
 };
 
 } // namespace Ferrowind::Testing

@@ -289,5 +289,55 @@ TEST_F(PortalCaptureModelTest, theDesktopsAnswerEndsEveryKindOfCaptureAsTheUserE
     }
 }
 
+TEST_F(PortalCaptureModelTest, areaAndDisplayStillsComeFromTheDesktopsScreenshotWhereItHasOne) {
+    const QRect area(20, 30, 200, 150);
+    struct Capture {
+        const char* name;
+        std::function<void(CaptureModel&, ScriptedOverlay&)> begin;
+        QRect shown;
+    };
+    const Capture captures[] = {
+        {"still area",
+         [area](CaptureModel& model, ScriptedOverlay& overlay) {
+             model.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+             overlay.choose(QRectF(area));
+         },
+         area},
+        {"display", [](CaptureModel& model, ScriptedOverlay&) { model.captureDisplay(); },
+         QRect(0, 0, screenWidth, screenHeight)},
+    };
+    struct Answer {
+        const char* name;
+        uint32_t response;
+        const char* alert; ///< part of the alert; empty: nothing said
+    };
+    const Answer answers[] = {
+        {"the user cancels", 1, ""},
+        {"the desktop refuses", 2, "The desktop refused the screenshot."},
+        {"granted", 0, ""},
+    };
+    for (const Answer& answer : answers) {
+        for (const Capture& capture : captures) {
+            SCOPED_TRACE(std::string(answer.name) + ", " + capture.name);
+            FakePortal::Script desktop = screenshotScript();
+            desktop.responses["Screenshot"] = answer.response;
+            m_portal->setScript(desktop);
+            m_model->dismissAlert();
+            capture.begin(*m_model, m_overlay);
+            const CapturePhase end = answer.response == 0 ? CapturePhase::preview : CapturePhase::idle;
+            ASSERT_TRUE(settlesAt(end)) << m_model->alert().toStdString();
+            if (answer.response == 0) {
+                EXPECT_EQ(m_model->preview().convertToFormat(QImage::Format_RGB32), expected(capture.shown));
+            }
+            EXPECT_TRUE(m_model->alert().contains(answer.alert)) << m_model->alert().toStdString();
+            EXPECT_EQ(m_model->alert().isEmpty(), std::string_view(answer.alert).empty());
+            EXPECT_FALSE(m_overlay.capture || m_overlay.selection) << "the overlay is left open";
+        }
+    }
+    // The screen was never shared for a still.
+    EXPECT_EQ(m_portal->calls("CreateSession"), 0);
+    EXPECT_EQ(m_portal->calls("Screenshot"), 6);
+}
+
 } // namespace
 } // namespace Ferrowind::Testing

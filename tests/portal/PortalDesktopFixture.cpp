@@ -2,6 +2,9 @@
 
 #include <support/SyntheticPage.h>
 
+#include <QUrl>
+
+#include <atomic>
 #include <thread>
 
 namespace Ferrowind::Testing {
@@ -74,6 +77,7 @@ PortalDesktopFixture::grabberSettings(std::chrono::milliseconds firstFrameTimeou
                                                 m_pointerToken = token;
                                             }};
     settings.displays = [] { return std::vector<CaptureDisplay>{display}; };
+    settings.screenshotFolders = {m_handOverFolder.path()};
     settings.firstFrameTimeout = firstFrameTimeout;
     return settings;
 }
@@ -82,6 +86,22 @@ QImage PortalDesktopFixture::expected(const QRect& area) const {
     const QImage whole(m_screen.bytes.data(), screenWidth, screenHeight, screenWidth * 4,
                        QImage::Format_RGBA8888);
     return whole.copy(area).convertToFormat(QImage::Format_RGB32);
+}
+
+QString PortalDesktopFixture::handOver(const QImage& picture, const QString& folder) {
+    static std::atomic<int> count{0};
+    const QString path = QStringLiteral("%1/Screenshot-%2.png")
+                             .arg(folder.isEmpty() ? m_handOverFolder.path() : folder)
+                             .arg(++count);
+    EXPECT_TRUE(picture.save(path, "PNG")) << path.toStdString();
+    return QUrl::fromLocalFile(path).toString();
+}
+
+FakePortal::Script PortalDesktopFixture::screenshotScript() {
+    FakePortal::Script desktop = script();
+    desktop.screenshotVersion = 2;
+    desktop.screenshotUri = [this] { return handOver(expected(QRect(0, 0, screenWidth, screenHeight))); };
+    return desktop;
 }
 
 } // namespace Ferrowind::Testing

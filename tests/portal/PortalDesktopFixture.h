@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <functional>
@@ -42,6 +43,11 @@ protected:
     }
     /// The screen's pixels of `area`, as an image.
     QImage expected(const QRect& area) const;
+    /// Writes `picture` as the desktop writes a screenshot it hands over: a PNG in `folder` (by default
+    /// the one the backend accepts pictures from); its file URI.
+    QString handOver(const QImage& picture, const QString& folder = {});
+    /// The script of a desktop with the Screenshot portal, which hands over the screen's picture.
+    FakePortal::Script screenshotScript();
     QString token() {
         std::lock_guard lock(m_tokenMutex);
         return m_token;
@@ -55,6 +61,8 @@ protected:
     std::unique_ptr<PrivatePipeWire> m_pipeWire;
     std::unique_ptr<FakePortal> m_portal;
     std::unique_ptr<TestVideoProducer> m_producer;
+    /// Where the desktop hands its screenshots over.
+    QTemporaryDir m_handOverFolder;
     PixelFrame m_screen;
     std::mutex m_tokenMutex;
     QString m_token;

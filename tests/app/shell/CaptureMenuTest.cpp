@@ -410,10 +410,12 @@ TEST_F(CaptureMenuTest, ADesktopWithoutGlobalShortcutsSaysSo) {
     const QStringList lines = phasePart(captureMenu(m_state, m_commands));
     const qsizetype at = lines.indexOf("  > Capture Shortcuts {keyboard}");
     ASSERT_GE(at, 0);
-    EXPECT_EQ(lines.mid(at + 1),
-              (QStringList{"    · Global shortcuts are unavailable on this desktop.",
-                           "  [ ] Show Quick Actions After Capture", "  ---",
-                           "  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"}));
+    EXPECT_EQ(
+        lines.mid(at + 1),
+        (QStringList{"    · Global shortcuts are unavailable on this desktop.",
+                     "    · Your desktop’s keyboard settings can run “ferrowind capture scrolling” instead.",
+                     "  [ ] Show Quick Actions After Capture", "  ---",
+                     "  [ ] Keep Last Capture on This Computer", "  ---", "  [ ] Start at Login"}));
 }
 
 TEST(CaptureStatusLabelTest, ShowsARecordingMarkOnlyWhileAScrollingCaptureRuns) {
