@@ -8,33 +8,12 @@ namespace Ferrowind::TesseractConfidence {
 
 namespace {
 
-/// Tesseract's line confidence (0…1) against the share of lines read exactly at that confidence.
-///
-/// Calibrated on 720 lines drawn in six fonts (DejaVu Sans, Serif and Mono, Nimbus Sans and Roman, URW
-/// Gothic) at 8 to 15 pixels, light and dark, a third of them blurred, mixing words, digit runs, colour
-/// codes, dates and Swedish words, read by this pipeline: of lines at 0.965–0.97 91% were exact, at
-/// 0.96–0.965 83%, at 0.955–0.96 74%, at 0.94–0.955 53%, at 0.92–0.94 36%, at 0.85–0.9 25% and below 0.7
-/// about one in ten. No line scored above 0.97. The pipeline's thresholds (0.75 for a doubtful colour code,
-/// 0.62 for a line found in a gap) were set for confidences that mean the chance that the reading is right,
-/// which this mapping gives back.
-constexpr std::array<std::pair<float, float>, 10> calibration = {{
-    {0.0f, 0.0f},
-    {0.70f, 0.12f},
-    {0.85f, 0.25f},
-    {0.92f, 0.36f},
-    {0.945f, 0.53f},
-    {0.9575f, 0.74f},
-    {0.9625f, 0.83f},
-    {0.9675f, 0.91f},
-    {0.98f, 1.0f},
-    {1.0f, 1.0f},
-}};
+using Calibration = std::pair<float, float>;
 
-} // namespace
-
-float calibrated(float tesseractConfidence) {
-    const float raw = std::clamp(tesseractConfidence / 100.0f, 0.0f, 1.0f);
-    for (size_t index = 1; index < calibration.size(); ++index) {
+/// The value at `raw` (0…1) of a piecewise linear calibration from (0, 0) to (1, 1).
+template <std::size_t N> float interpolated(const std::array<Calibration, N>& calibration, float raw) {
+    raw = std::clamp(raw, 0.0f, 1.0f);
+    for (std::size_t index = 1; index < calibration.size(); ++index) {
         const auto [x1, y1] = calibration[index];
         if (raw <= x1) {
             const auto [x0, y0] = calibration[index - 1];
@@ -42,6 +21,43 @@ float calibrated(float tesseractConfidence) {
         }
     }
     return 1.0f;
+}
+
+// Both tables were measured on screenshots of real text: 1,044 lines of 26 pages of the tuning half of the
+// recognition evaluation, in proportional, monospaced and unsmoothed faces, on plain grounds, cards and
+// banners. Above about 0.9 the lines still wrong are wrong in spacing and layout, which no confidence shows.
+
+/// Tesseract's line confidence, the mean over the line's words, against the share of lines read exactly:
+/// about 0.3 below 0.6, 0.5 at 0.7–0.8, 0.6 at 0.85–0.88 and 0.8–0.9 from 0.88 up. It sits low on whole
+/// faces Tesseract finds unusual: lines of terminal and code faces read right at 0.85–0.92.
+constexpr std::array<Calibration, 7> lineCalibration = {{
+    {0.0f, 0.0f},
+    {0.60f, 0.30f},
+    {0.80f, 0.50f},
+    {0.85f, 0.62f},
+    {0.90f, 0.80f},
+    {0.96f, 0.90f},
+    {1.0f, 1.0f},
+}};
+
+/// The confidence of the line's least certain character against the share of lines read exactly: about
+/// 0.25 below 0.93, 0.35 at 0.93–0.96, 0.55 at 0.96–0.98 and 0.9 above. A single doubtful character is what
+/// most wrong lines show, in any face.
+constexpr std::array<Calibration, 7> characterCalibration = {{
+    {0.0f, 0.0f},
+    {0.90f, 0.25f},
+    {0.95f, 0.36f},
+    {0.96f, 0.62f},
+    {0.98f, 0.85f},
+    {0.99f, 0.92f},
+    {1.0f, 1.0f},
+}};
+
+} // namespace
+
+float lineConfidence(float tesseractLineConfidence, float lowestCharacterConfidence) {
+    return std::min(interpolated(lineCalibration, tesseractLineConfidence / 100.0f),
+                    interpolated(characterCalibration, lowestCharacterConfidence / 100.0f));
 }
 
 } // namespace Ferrowind::TesseractConfidence

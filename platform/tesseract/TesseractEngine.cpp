@@ -49,9 +49,12 @@ QRectF boxAt(const tesseract::ResultIterator& iterator, tesseract::PageIteratorL
     return QRectF(left / scale, top / scale, (right - left) / scale, (bottom - top) / scale);
 }
 
-/// Lines with their text rebuilt symbol by symbol, so that each character's UTF-16 range has its box.
+/// Lines with their text rebuilt symbol by symbol, so that each character's UTF-16 range has its box, and
+/// their confidence from the line's and its least certain character's.
 std::vector<TextObservation> observationsOf(tesseract::ResultIterator& iterator, double scale) {
     std::vector<TextObservation> observations;
+    std::vector<float> lineConfidences;
+    std::vector<float> lowestCharacterConfidences;
     iterator.Begin();
     do {
         if (iterator.Empty(tesseract::RIL_SYMBOL)) {
@@ -59,10 +62,9 @@ std::vector<TextObservation> observationsOf(tesseract::ResultIterator& iterator,
         }
         if (iterator.IsAtBeginningOf(tesseract::RIL_TEXTLINE) || observations.empty()) {
             observations.push_back(
-                TextObservation{{},
-                                TesseractConfidence::calibrated(iterator.Confidence(tesseract::RIL_TEXTLINE)),
-                                boxAt(iterator, tesseract::RIL_TEXTLINE, scale),
-                                {}});
+                TextObservation{{}, 0, boxAt(iterator, tesseract::RIL_TEXTLINE, scale), {}});
+            lineConfidences.push_back(iterator.Confidence(tesseract::RIL_TEXTLINE));
+            lowestCharacterConfidences.push_back(100.0f);
         } else if (iterator.IsAtBeginningOf(tesseract::RIL_WORD)) {
             observations.back().text += u' ';
         }
@@ -71,7 +73,13 @@ std::vector<TextObservation> observationsOf(tesseract::ResultIterator& iterator,
         line.characters.push_back(
             {line.text.size(), symbol.size(), boxAt(iterator, tesseract::RIL_SYMBOL, scale)});
         line.text += symbol;
+        lowestCharacterConfidences.back() =
+            std::min(lowestCharacterConfidences.back(), iterator.Confidence(tesseract::RIL_SYMBOL));
     } while (iterator.Next(tesseract::RIL_SYMBOL));
+    for (std::size_t index = 0; index < observations.size(); ++index) {
+        observations[index].confidence =
+            TesseractConfidence::lineConfidence(lineConfidences[index], lowestCharacterConfidences[index]);
+    }
     return observations;
 }
 

@@ -58,6 +58,8 @@ public:
         m_painter.setRenderHint(QPainter::TextAntialiasing);
     }
 
+    void setAliased(bool aliased) { m_aliased = aliased; }
+
     std::mt19937& random() { return m_random; }
     const Theme& theme() const { return m_theme; }
     QPainter& painter() { return m_painter; }
@@ -70,6 +72,9 @@ public:
         font.setPixelSize(int(m_page.pixelSize * sizeFactor + 0.5));
         font.setBold(bold);
         font.setHintingPreference(QFont::PreferFullHinting);
+        if (m_aliased) {
+            font.setStyleStrategy(QFont::NoAntialias);
+        }
         return font;
     }
     void setMonospace(const QString& family) { m_monospace = family; }
@@ -102,6 +107,7 @@ private:
     std::mt19937 m_random;
     QPainter m_painter;
     QString m_monospace;
+    bool m_aliased = false;
 };
 
 /// `text` broken into lines no wider than `width` at word boundaries.
@@ -549,17 +555,21 @@ EvalPage renderPage(int index, uint32_t seed, const EvalCorpus& corpus, const Ev
     page.family = families[qsizetype(random() % uint32_t(families.size()))];
     page.pixelSize = 11 + int(random() % 6);
     page.scale = index % 3 == 2 ? 2 : 1;
-    page.name = QStringLiteral("%1-%2-%3-%4-%5px-x%6")
+    // Every other terminal shows its text in hard pixels, as a bitmap font does.
+    page.aliased = page.layout == "terminal" && (index / layouts.size()) % 2 == 1;
+    page.name = QStringLiteral("%1-%2-%3-%4-%5px-x%6%7")
                     .arg(index, 2, 10, QChar(u'0'))
                     .arg(page.layout, page.theme, QString(page.family).remove(u' '))
                     .arg(page.pixelSize)
-                    .arg(page.scale);
+                    .arg(page.scale)
+                    .arg(page.aliased ? "-aliased" : "");
     page.image = QImage(pageWidth * page.scale, pageHeight * page.scale, QImage::Format_RGB32);
     page.image.setDevicePixelRatio(page.scale);
     page.image.fill(theme.ground);
 
     const bool swedish = random() % 3 == 0;
     PagePainter painter(page, theme, random());
+    painter.setAliased(page.aliased);
     painter.setMonospace(fonts.monospace[qsizetype(random() % uint32_t(fonts.monospace.size()))]);
     if (page.layout == "document") {
         documentLayout(painter, corpus, swedish);

@@ -30,6 +30,8 @@ struct EvalPage {
     QString family;
     int pixelSize = 14;
     int scale = 1;
+    /// Drawn without antialiasing, as terminals with bitmap fonts (xterm's core fonts) show text.
+    bool aliased = false;
     QImage image;
     std::vector<TruthItem> truth;
 };

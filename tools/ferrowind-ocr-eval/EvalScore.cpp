@@ -132,6 +132,10 @@ void Tally::add(const Tally& other) {
     characters += other.characters;
     exact += other.exact;
     tokens += other.tokens;
+    flaggedWrong += other.flaggedWrong;
+    flaggedRight += other.flaggedRight;
+    unflaggedWrong += other.unflaggedWrong;
+    unflaggedRight += other.unflaggedRight;
 }
 
 Score scorePage(const EvalPage& page, const std::vector<ReadLine>& read, std::vector<Miss>* misses) {
@@ -146,6 +150,7 @@ Score scorePage(const EvalPage& page, const std::vector<ReadLine>& read, std::ve
     }
     std::map<std::size_t, std::vector<std::pair<QRectF, QString>>> expectedOf, readOf;
     std::map<std::size_t, Surface> surfaceOf;
+    std::map<std::size_t, bool> flaggedOf;
     for (std::size_t t = 0; t < drawn; ++t) {
         const std::size_t root = groups.root(t);
         expectedOf[root].emplace_back(page.truth[t].box, page.truth[t].text);
@@ -155,7 +160,11 @@ Score scorePage(const EvalPage& page, const std::vector<ReadLine>& read, std::ve
     }
     for (std::size_t r = 0; r < read.size(); ++r) {
         readOf[groups.root(drawn + r)].emplace_back(read[r].box, read[r].text);
+        flaggedOf[groups.root(drawn + r)] |= read[r].flagged;
     }
+    const QString fontClass = page.aliased                                         ? "aliased"
+                              : page.layout == "terminal" || page.layout == "code" ? "monospace"
+                                                                                   : "proportional";
     Score score;
     for (std::size_t index = 0; index < drawn + read.size(); ++index) {
         if (groups.root(index) != index) {
@@ -172,6 +181,15 @@ Score scorePage(const EvalPage& page, const std::vector<ReadLine>& read, std::ve
         score["layout:" + page.layout].add(characters);
         score[page.scale == 2 ? "scale:2" : "scale:1"].add(characters);
         scoreTokens(score, expected, reading, misses);
+        if (flaggedOf.contains(index)) {
+            const bool wrong = expected != reading;
+            const bool flagged = flaggedOf[index];
+            Tally flags;
+            (flagged ? (wrong ? flags.flaggedWrong : flags.flaggedRight)
+                     : (wrong ? flags.unflaggedWrong : flags.unflaggedRight)) = 1;
+            score["flags:all"].add(flags);
+            score["flags:" + (surface == Surface::plain ? fontClass : surfaceName(surface))].add(flags);
+        }
     }
     return score;
 }

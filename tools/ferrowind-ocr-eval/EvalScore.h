@@ -14,6 +14,8 @@ namespace Ferrowind::OcrEval {
 struct ReadLine {
     QString text;
     QRectF box;
+    /// Whether the reader marks the line for review.
+    bool flagged = false;
 };
 
 /// Errors over characters, and exact readings over tokens of one class.
@@ -22,6 +24,11 @@ struct Tally {
     double characters = 0;
     int exact = 0;
     int tokens = 0;
+    /// Read lines (groups of them, as compared) by whether they hold an error and whether they are flagged.
+    int flaggedWrong = 0;
+    int flaggedRight = 0;
+    int unflaggedWrong = 0;
+    int unflaggedRight = 0;
 
     void add(const Tally& other);
     double errorRate() const { return characters > 0 ? errors / characters : 0; }
@@ -29,7 +36,8 @@ struct Tally {
 };
 
 /// The measures of the evaluation, by name: "text" (all characters), the token classes "hex", "digits",
-/// "swedish", "lookalike", and the character errors per surface ("surface:card") and theme ("theme:dark").
+/// "swedish", "lookalike", the character errors per surface ("surface:card") and theme ("theme:dark"), and
+/// how well the review flag tells wrong lines per class of text ("flags:monospace", "flags:card").
 using Score = std::map<QString, Tally>;
 
 /// A miss of a token class, for looking into what a recognizer gets wrong.

@@ -5,12 +5,13 @@
 // message catalogues (alone and beside their English originals), CSS colours, md5 lists, C symbols, package
 // versions and system tables, drawn with Qt in many fonts, sizes, themes and layouts (coloured cards and
 // banners, swatches before colour codes, two columns, sidebars, tables, terminals with muted prompts, chat
-// bubbles) at scale 1 and 2. The tuning set and the held-out set differ in seed, fonts and documents; tune on
-// the first only. The unseen set draws the held-out documents with a third seed in faces neither other set
-// uses, as a check that a gain is not one of the fonts. Prints, per set, the character error rate and the
-// share of exactly read colour codes, digit runs, Swedish words and look-alike tokens for plain Tesseract,
-// plain Tesseract with the pipeline's line assembly, and the pipeline itself, with the CPU time each took an
-// image.
+// bubbles; every other terminal in hard unsmoothed pixels, as bitmap fonts show) at scale 1 and 2. The tuning
+// set and the held-out set differ in seed, fonts and documents; tune on the first only. The unseen set draws
+// the held-out documents with a third seed in faces neither other set uses, as a check that a gain is not one
+// of the fonts. Prints, per set, the character error rate and the share of exactly read colour codes, digit
+// runs, Swedish words and look-alike tokens for plain Tesseract, plain Tesseract with the pipeline's line
+// assembly, and the pipeline itself, with the CPU time each took an image; and how well the pipeline's review
+// flag picks out its wrong lines, per class of text.
 //
 // --save DIR writes each page and the grey copy the recognizer reads; --misses lists every token read wrong;
 // --only PATTERN evaluates only the pages whose name matches the regular expression PATTERN (such as
@@ -122,7 +123,7 @@ QStringList readersOf(const Arguments& arguments) {
 std::vector<ReadLine> readLinesOf(const std::vector<ScreenshotText::Line>& lines) {
     std::vector<ReadLine> read;
     for (const ScreenshotText::Line& line : lines) {
-        read.push_back({line.value, line.bounds});
+        read.push_back({line.value, line.bounds, ScreenshotText::isFlaggedForReview(line)});
     }
     return read;
 }
@@ -161,6 +162,7 @@ struct SetResult {
 };
 
 void printTable(const QString& set, const SetResult& result, const QStringList& readers);
+void printFlags(const SetResult& result);
 
 /// The table of the pages read so far, for runs that may have to stop early: two runs can be compared on
 /// the pages both have read.
@@ -173,6 +175,7 @@ void printProgress(const QString& set, const SetResult& result, const QStringLis
     }
     std::printf("\n# progress: %s after pages %s\n", qPrintable(set), qPrintable(indices.join(u',')));
     printTable(set, result, readers);
+    printFlags(result);
     std::fflush(stdout);
 }
 
@@ -275,7 +278,7 @@ void printTable(const QString& set, const SetResult& result, const QStringList& 
         }
     }
     for (const QString& measure : measures) {
-        if (!reference.contains(measure)) {
+        if (!reference.contains(measure) || measure.startsWith("flags:")) {
             continue;
         }
         const bool errorRate = measure == "text" || measure.contains(u':');
@@ -291,6 +294,24 @@ void printTable(const QString& set, const SetResult& result, const QStringList& 
     std::printf("| CPU seconds an image (one thread) | %.2f | – | %.2f |%s\n",
                 result.cpuSeconds.at("plain") / pages, result.cpuSeconds.at("ferrowind") / pages,
                 qPrintable(QString(" – |").repeated(readers.size() - 3)));
+}
+
+/// How well the pipeline's review flag tells the lines it read wrong: of the flagged lines, the share that
+/// are wrong (precision), and of the wrong lines, the share flagged (recall).
+void printFlags(const SetResult& result) {
+    std::printf(
+        "\n| review flags | lines | wrong | flagged | precision | recall |\n|---|---|---|---|---|---|\n");
+    for (const auto& [measure, tally] : result.scores.at("ferrowind")) {
+        if (!measure.startsWith("flags:")) {
+            continue;
+        }
+        const int wrong = tally.flaggedWrong + tally.unflaggedWrong;
+        const int flagged = tally.flaggedWrong + tally.flaggedRight;
+        const int lines = wrong + tally.flaggedRight + tally.unflaggedRight;
+        std::printf("| %s | %d | %d | %d | %.1f %% | %.1f %% |\n", qPrintable(measure.mid(6)), lines, wrong,
+                    flagged, flagged > 0 ? 100.0 * tally.flaggedWrong / flagged : 0.0,
+                    wrong > 0 ? 100.0 * tally.flaggedWrong / wrong : 100.0);
+    }
 }
 
 void printMisses(const SetResult& result) {
@@ -327,6 +348,7 @@ int main(int argc, char** argv) {
     for (const QString& set : arguments->sets) {
         const SetResult result = evaluate(set, *arguments, context);
         printTable(set, result, readersOf(*arguments));
+        printFlags(result);
         if (arguments->misses) {
             printMisses(result);
         }
