@@ -54,11 +54,11 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
     if (m_handlers.shouldIngest && !m_handlers.shouldIngest()) {
         return noteRefused("the target window is covered");
     }
-    const std::optional<PixelFrame> converted = pixels(frame);
+    std::optional<PixelFrame> converted = pixels(frame);
     if (!converted) {
         return noteRefused("implausible size or stride");
     }
-    std::optional<PixelFrame> orientedFrame = oriented(m_direction, *converted, false);
+    std::optional<PixelFrame> orientedFrame = oriented(m_direction, std::move(*converted), false);
     if (!orientedFrame) {
         return noteRefused("could not be turned");
     }
@@ -188,7 +188,7 @@ std::optional<PixelFrame> FrameSink::pixels(const StreamFrame& frame) {
 }
 
 std::optional<QImage> FrameSink::makeImage(PixelFrame part) const {
-    std::optional<PixelFrame> restored = oriented(m_direction, part, true);
+    std::optional<PixelFrame> restored = oriented(m_direction, std::move(part), true);
     if (!restored || restored->width < 1 || restored->height < 1) {
         return std::nullopt;
     }

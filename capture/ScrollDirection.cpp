@@ -43,7 +43,7 @@ bool reversesParts(ScrollDirection direction) {
     return direction == ScrollDirection::up || direction == ScrollDirection::left;
 }
 
-std::optional<PixelFrame> oriented(ScrollDirection direction, const PixelFrame& frame, bool restoring) {
+std::optional<PixelFrame> oriented(ScrollDirection direction, PixelFrame frame, bool restoring) {
     switch (direction) {
     case ScrollDirection::down:
         return frame;

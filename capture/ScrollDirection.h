@@ -25,7 +25,8 @@ bool isHorizontal(ScrollDirection direction);
 bool reversesParts(ScrollDirection direction);
 
 /// The frame turned so that new content arrives at the bottom, as the stitcher expects (`restoring` false),
-/// or turned back from that orientation (`restoring` true). Absent for a malformed frame.
-std::optional<PixelFrame> oriented(ScrollDirection direction, const PixelFrame& frame, bool restoring);
+/// or turned back from that orientation (`restoring` true). Absent for a malformed frame. Downwards the
+/// frame is already oriented: a frame handed over as a temporary is moved, not copied.
+std::optional<PixelFrame> oriented(ScrollDirection direction, PixelFrame frame, bool restoring);
 
 } // namespace Ferrowind
