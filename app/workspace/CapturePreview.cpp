@@ -12,6 +12,7 @@
 #include "ScreenshotTextSelectionView.h"
 #include "ToolRail.h"
 #include "WorkspaceBottomBar.h"
+#include "WorkspaceRenderPool.h"
 
 #include <app/common/CaptureMenuCommands.h>
 #include <app/common/ScreenshotDrag.h>
@@ -790,13 +791,14 @@ void CapturePreview::prepareEditingBackground(const CapturePreviewState::Editing
             cancelRegion();
         }
     });
-    watcher->setFuture(QtConcurrent::run([document, request]() -> std::optional<QImage> {
-        auto rendered = request.crop ? document.renderForCrop() : document.render(request.omitted);
-        if (!rendered) {
-            return std::nullopt;
-        }
-        return std::move(rendered).value();
-    }));
+    watcher->setFuture(
+        QtConcurrent::run(&workspaceRenderPool(), [document, request]() -> std::optional<QImage> {
+            auto rendered = request.crop ? document.renderForCrop() : document.render(request.omitted);
+            if (!rendered) {
+                return std::nullopt;
+            }
+            return std::move(rendered).value();
+        }));
 }
 
 void CapturePreview::confirmRegion() {

@@ -1,5 +1,6 @@
 #include "ScreenshotMinimap.h"
 #include "CanvasGeometry.h"
+#include "WorkspaceRenderPool.h"
 
 #include <QKeyEvent>
 #include <QLocale>
@@ -56,7 +57,7 @@ void ScreenshotMinimap::reduceImage() {
         return;
     }
     const QImage source = m_image;
-    m_reduction.setFuture(QtConcurrent::run([source] {
+    m_reduction.setFuture(QtConcurrent::run(&workspaceRenderPool(), [source] {
         return source.scaled(CanvasGeometry::minimapImageSize(source.size()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }));
