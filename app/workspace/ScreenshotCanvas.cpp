@@ -48,8 +48,9 @@ private:
 } // namespace
 
 ScreenshotCanvas::ScreenshotCanvas(QWidget* parent)
-    : QWidget(parent), m_scrollArea(new QScrollArea(this)), m_page(new QWidget),
-      m_imageView(new ImageView(m_tiles, m_page)), m_minimap(new ScreenshotMinimap(this)) {
+    : QWidget(parent), m_tiles([this] { m_imageView->update(); }), m_scrollArea(new QScrollArea(this)),
+      m_page(new QWidget), m_imageView(new ImageView(m_tiles, m_page)),
+      m_minimap(new ScreenshotMinimap(this)) {
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidget(m_page);
     m_scrollArea->setWidgetResizable(false);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPainter>
 
 #include <cstdlib>
@@ -78,6 +80,42 @@ TEST(ScaledImageTilesTest, BandsJoinIntoTheWholeImageWithoutGapsOrShifts) {
         tiles.setImage(image);
         expectBandsInPlace(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), height);
     }
+}
+
+TEST(ScaledImageTilesTest, BandsScaledInTheBackgroundAreTheSameOnceReady) {
+    const QImage image = bandedImage({1920, 6000});
+    for (const TileCase& c : tileCases) {
+        SCOPED_TRACE(c.name);
+        ScaledImageTiles reference;
+        reference.setImage(image);
+        const QImage expected = painted(reference, c.width, QRect(0, 0, 100000, 100000), c.ratio);
+
+        int ready = 0;
+        ScaledImageTiles tiles([&ready] { ++ready; });
+        tiles.setImage(image);
+        // Until the bands are ready every row is drawn all the same, each band in its place.
+        expectBandsInPlace(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), image.height());
+        QDeadlineTimer deadline(60'000);
+        while (tiles.keptBandCount() < reference.keptBandCount() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        EXPECT_EQ(tiles.keptBandCount(), reference.keptBandCount());
+        EXPECT_EQ(ready > 0, reference.keptBandCount() > 0) << "told when one is ready";
+        EXPECT_EQ(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), expected);
+    }
+}
+
+TEST(ScaledImageTilesTest, ABandScaledForAnEarlierImageIsDropped) {
+    ScaledImageTiles tiles([] {});
+    tiles.setImage(bandedImage({1920, 6000}));
+    painted(tiles, 700, QRect(0, 0, 700, 300), 1);
+    const QImage second = bandedImage({1920, 3000});
+    tiles.setImage(second);
+    QDeadlineTimer deadline(2'000);
+    while (!deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(tiles.keptBandCount(), 0u) << "nothing of the first image is kept for the second";
 }
 
 TEST(ScaledImageTilesTest, APaintScalesOnlyTheExposedBandsAndKeepsFew) {
