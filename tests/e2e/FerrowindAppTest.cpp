@@ -385,7 +385,9 @@ TEST_F(FerrowindAppTest, ASecondStartShowsTheRunningWorkspaceAndEnds) {
     auto first = startFerrowind();
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
-    // Closing the workspace only hides it; the program goes on in the tray.
+    // Closing the workspace only hides it; the program goes on in the tray, once the tray (slow to start
+    // on a busy machine) has taken its icon.
+    ASSERT_TRUE(waitUntil([&] { return shownWithSize(QSize(1, 1), QSize(64, 64)); }, 10s)) << "no icon";
     xdotool({"key", "alt+F4"});
     ASSERT_TRUE(waitUntil([&] { return !workspaceShown(); }, 5s));
     EXPECT_TRUE((*first)->isRunning());
