@@ -42,7 +42,8 @@ struct CaptureRenderState {
 
     /// Creates `folder`/`name` holding "Part 0001.png", "Part 0002.png", … in reading order and returns its
     /// path. The parts are written into a hidden staging folder first, one part in memory at a time, and
-    /// moved into place only when all are written: on failure nothing is left in `folder`.
+    /// moved into place only when all are written: on failure nothing is left in `folder`. Staging folders
+    /// that programs killed while writing left in `folder` are removed first.
     Expected<QString, ExportError> writeParts(const QString& folder, const QString& name) const;
 };
 

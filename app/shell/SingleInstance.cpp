@@ -6,8 +6,15 @@
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,13 +58,15 @@ std::optional<QByteArray> receivedAnswer(QLocalSocket& socket, const QDeadlineTi
     return received;
 }
 
-SingleInstance::Answer noAnswer(const QString& socketPath, std::chrono::milliseconds waited,
-                                const QString& what) {
-    // The caller says so in its one line on the standard error; the log has the details.
-    qCDebug(lcApp) << "nothing answered on" << socketPath << "within" << waited.count() << "ms:" << what;
-    return {SingleInstance::Answer::Kind::noAnswer,
-            QStringLiteral("the running Ferrowind did not answer within %1 seconds")
-                .arg(std::chrono::ceil<std::chrono::seconds>(waited).count())};
+/// The process that listens on a connected socket, when the system says.
+std::optional<pid_t> listenerProcess(const QLocalSocket& socket) {
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        credentials.pid <= 0) {
+        return std::nullopt;
+    }
+    return credentials.pid;
 }
 
 } // namespace
@@ -67,63 +76,133 @@ SingleInstance::SingleInstance(const QString& folder, Timeouts timeouts, QObject
     const QString own = privateFolder(folder);
     if (!own.isEmpty()) {
         m_socketPath = QDir(own).filePath(QStringLiteral("instance"));
+        m_lockPath = QDir(own).filePath(QStringLiteral("instance.lock"));
     }
 }
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
     : SingleInstance(folder, Timeouts{}, parent) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The server goes first, so that a later start that gets the lock finds no socket of ours.
+    m_server.reset();
+    if (m_lock >= 0) {
+        ::close(m_lock);
+    }
+}
+
+bool SingleInstance::becomeTheRunningProgram() {
+    if (m_lock >= 0) {
+        return true;
+    }
+    // Only locked, never written: the lock belongs to this file's inode, which must stay the same.
+    const int file =
+        ::open(QFile::encodeName(m_lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (file < 0) {
+        qCWarning(lcApp) << "cannot open" << m_lockPath << ":" << ::strerror(errno)
+                         << "- this start runs without knowing of others";
+        return true;
+    }
+    if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(file);
+        if (error == EWOULDBLOCK) {
+            return false;
+        }
+        qCWarning(lcApp) << "cannot lock" << m_lockPath << ":" << ::strerror(error)
+                         << "- this start runs without knowing of others";
+        return true;
+    }
+    m_lock = file;
+    return true;
+}
 
 SingleInstance::Answer SingleInstance::ask(InstanceRequest request) {
-    if (m_socketPath.isEmpty()) {
+    if (m_socketPath.isEmpty() || becomeTheRunningProgram()) {
         return {};
     }
     const QDeadlineTimer deadline(m_timeouts.answer);
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(int(deadline.remainingTime()))) {
-        // A socket nobody listens on is refused at once; one whose listener never accepts times out.
-        if (socket.error() != QLocalSocket::SocketTimeoutError) {
+    QString problem;
+    std::optional<pid_t> listener;
+    for (;;) {
+        QLocalSocket socket;
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(int(deadline.remainingTime()))) {
+            listener = listenerProcess(socket);
+            if (std::optional<Answer> answer = exchange(socket, request, deadline)) {
+                return *answer;
+            }
+            problem = QStringLiteral("closed without an answer");
+        } else {
+            problem = socket.errorString();
+        }
+        // Not listening, or hanging up unasked: the running program is starting or ending. Once it has
+        // ended, this start is the one to run.
+        if (becomeTheRunningProgram()) {
             return {};
         }
-        return noAnswer(m_socketPath, m_timeouts.answer, socket.errorString());
+        if (deadline.hasExpired()) {
+            break;
+        }
+        QThread::msleep(ulong(std::clamp<qint64>(deadline.remainingTime(), 0, 50)));
     }
+    qCWarning(lcApp) << "the running program did not answer on" << m_socketPath << "within"
+                     << m_timeouts.answer.count() << "ms:" << problem;
+    return noAnswer(listener);
+}
+
+std::optional<SingleInstance::Answer> SingleInstance::exchange(QLocalSocket& socket, InstanceRequest request,
+                                                               const QDeadlineTimer& deadline) const {
     socket.write(QByteArray(instanceRequestName(request).data()) + '\n');
     if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) {
-        return noAnswer(m_socketPath, m_timeouts.answer, QStringLiteral("the request was not taken"));
+        return noAnswer(listenerProcess(socket));
     }
     const std::optional<QByteArray> line = receivedAnswer(socket, deadline);
     if (!line) {
-        return noAnswer(m_socketPath, m_timeouts.answer,
-                        socket.state() == QLocalSocket::ConnectedState
-                            ? QStringLiteral("no answer")
-                            : QStringLiteral("closed without one"));
+        if (socket.state() != QLocalSocket::ConnectedState && !deadline.hasExpired()) {
+            return std::nullopt;
+        }
+        return noAnswer(listenerProcess(socket));
     }
     if (*line + '\n' == acceptedAnswer) {
         qCDebug(lcApp) << "the running program accepted" << instanceRequestName(request).data();
-        return {Answer::Kind::accepted, {}};
+        return Answer{Answer::Kind::accepted, {}};
     }
     if (line->startsWith(refusedPrefix)) {
         const QString reason = QString::fromUtf8(line->mid(refusedPrefix.size()));
         qCDebug(lcApp) << "the running program refused" << instanceRequestName(request).data() << ":"
                        << reason;
-        return {Answer::Kind::refused, reason};
+        return Answer{Answer::Kind::refused, reason};
     }
-    return noAnswer(m_socketPath, m_timeouts.answer, QStringLiteral("an answer it does not understand"));
+    qCWarning(lcApp) << "the running program's answer is not understood:" << line->size() << "bytes";
+    return noAnswer(listenerProcess(socket));
+}
+
+SingleInstance::Answer SingleInstance::noAnswer(std::optional<pid_t> listener) const {
+    const QString who = listener ? QStringLiteral("the running Ferrowind (process %1)").arg(*listener)
+                                 : QStringLiteral("the running Ferrowind");
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(m_timeouts.answer).count();
+    const QString waited =
+        seconds == 1 ? QStringLiteral("1 second") : QStringLiteral("%1 seconds").arg(seconds);
+    return {Answer::Kind::noAnswer,
+            QStringLiteral("%1 did not answer within %2; it may be stopped or too busy").arg(who, waited)};
 }
 
 bool SingleInstance::listen(Handler handle) {
     if (m_socketPath.isEmpty()) {
         return false;
     }
+    if (!becomeTheRunningProgram()) {
+        qCWarning(lcApp) << "another program holds" << m_lockPath << "- not listening";
+        return false;
+    }
     m_handle = std::move(handle);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // Nothing answered on it (ask came first): the socket is left from a program that ended without
-        // removing it, or held by one that no longer answers, which later starts then bypass.
-        qCInfo(lcApp) << "taking over" << m_socketPath << "from a program that did not answer";
+        // This program holds the lock, so whatever is there is no running Ferrowind: a socket left by a
+        // program that ended without removing it, or a stranger's.
+        qCInfo(lcApp) << "taking over" << m_socketPath;
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
             qCWarning(lcApp) << "cannot listen on" << m_socketPath << ":" << m_server->errorString()

@@ -103,17 +103,16 @@ int main(int argc, char** argv) {
         printError(commandWords(request) + QStringLiteral(": ") + answer.reason);
         return 1;
     case SingleInstance::Answer::Kind::noAnswer:
+        // It still runs: a second program beside it would fight it over the tray, the keys and the files.
         printError(answer.reason +
-                   (startsProgram(request) ? QStringLiteral("; starting a new one") : QString()));
-        break;
+                   (startsProgram(request) ? QStringLiteral("; not starting a second one") : QString()));
+        return 1;
     case SingleInstance::Answer::Kind::noneRunning:
         break;
     }
     if (!startsProgram(request)) {
-        if (answer.kind == SingleInstance::Answer::Kind::noneRunning) {
-            printError(commandWords(request) +
-                       QStringLiteral(": no capture is running (Ferrowind is not running)"));
-        }
+        printError(commandWords(request) +
+                   QStringLiteral(": no capture is running (Ferrowind is not running)"));
         return 1;
     }
     if (qobject_cast<QApplication*>(application.get()) == nullptr) {

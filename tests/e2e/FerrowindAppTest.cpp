@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include <poll.h>
@@ -309,6 +310,31 @@ protected:
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
     }
 
+    /// Every file under `folder` with its bytes, by path relative to it.
+    static std::map<std::string, QByteArray> filesUnder(const std::filesystem::path& folder) {
+        std::map<std::string, QByteArray> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+            QFile file(QString::fromStdString(entry.path().string()));
+            if (entry.is_regular_file() && file.open(QIODevice::ReadOnly)) {
+                files[std::filesystem::relative(entry.path(), folder).string()] = file.readAll();
+            }
+        }
+        return files;
+    }
+
+    /// What the program keeps in the temporary folder: its part folders and anything hidden of its own.
+    std::vector<std::string> temporaryLeftovers() const {
+        std::vector<std::string> found;
+        for (const QString& name :
+             QDir(m_home.filePath("tmp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (name.startsWith("Ferrowind-") || name.startsWith(".Ferrowind-")) {
+                found.push_back(name.toStdString());
+            }
+        }
+        return found;
+    }
+
     std::filesystem::path recoveryFolder() const {
         return std::filesystem::path(m_home.filePath(".local/share/Ferrowind/LastCapture").toStdString());
     }
@@ -359,7 +385,9 @@ TEST_F(FerrowindAppTest, ASecondStartShowsTheRunningWorkspaceAndEnds) {
     auto first = startFerrowind();
     ASSERT_TRUE(first) << first.error();
     ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
-    // Closing the workspace only hides it; the program goes on in the tray.
+    // Closing the workspace only hides it; the program goes on in the tray, once the tray (slow to start
+    // on a busy machine) has taken its icon.
+    ASSERT_TRUE(waitUntil([&] { return shownWithSize(QSize(1, 1), QSize(64, 64)); }, 10s)) << "no icon";
     xdotool({"key", "alt+F4"});
     ASSERT_TRUE(waitUntil([&] { return !workspaceShown(); }, 5s));
     EXPECT_TRUE((*first)->isRunning());
@@ -368,6 +396,28 @@ TEST_F(FerrowindAppTest, ASecondStartShowsTheRunningWorkspaceAndEnds) {
     ASSERT_TRUE(second) << second.error();
     EXPECT_TRUE(waitUntil([&] { return !(*second)->isRunning(); }, 10s));
     EXPECT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    EXPECT_TRUE((*first)->isRunning());
+}
+
+TEST_F(FerrowindAppTest, AStartBesideAStoppedProgramSaysSoAndNeverRunsASecondOne) {
+    auto first = startFerrowind();
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+
+    // A program that cannot answer for a while, as on a machine too busy to run it: a second start waits
+    // for it, says why it gives up, and ends (a second program would run on, and the command not end).
+    ::kill((*first)->pid(), SIGSTOP);
+    const CommandResult stopped = runCommand({"show"});
+    ::kill((*first)->pid(), SIGCONT);
+    EXPECT_EQ(stopped.exitStatus, 1);
+    EXPECT_EQ(stopped.errorLine, "ferrowind: the running Ferrowind (process " +
+                                     std::to_string((*first)->pid()) +
+                                     ") did not answer within 5 seconds; it may be stopped or too busy; not "
+                                     "starting a second one");
+
+    // Running again, it answers the next start.
+    const CommandResult answered = runCommand({"show"});
+    EXPECT_EQ(answered.exitStatus, 0) << answered.errorLine;
     EXPECT_TRUE((*first)->isRunning());
 }
 
@@ -500,6 +550,82 @@ TEST_F(FerrowindAppTest, AnEndSignalQuitsAfterTheRecoveryCopyAndTheNextStartReop
     const auto kept = folder.restore();
     ASSERT_TRUE(kept && *kept);
     EXPECT_EQ((*kept)->metadata, edited);
+}
+
+TEST_F(FerrowindAppTest, AProgramKilledInTheMiddleOfAScrollingCaptureLosesNothingKeptAndLeavesNothing) {
+    if (!backendCanCapture()) {
+        GTEST_SKIP() << "this display cannot be captured";
+    }
+    keepLastCapture();
+    TestPageOptions page;
+    page.width = 640;
+    page.viewportHeight = 480;
+    page.pageHeight = 3000;
+    page.seed = 23;
+    auto pageWindow = TestPageWindow::launch(*m_session, page);
+    ASSERT_TRUE(pageWindow) << pageWindow.error();
+    const QRect viewport = pageWindow->viewportOnScreen();
+
+    // A capture kept from before.
+    auto first = startFerrowind();
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    ASSERT_EQ(runCommand({"capture", "display"}).exitStatus, 0);
+    ASSERT_TRUE(waitUntil([&] { return captureKept(); }, 20s));
+    ASSERT_TRUE(endWithSignal(**first));
+    const std::map<std::string, QByteArray> kept = filesUnder(recoveryFolder());
+    ASSERT_FALSE(kept.empty());
+
+    // The next start offers it again, in a part folder of its own; a scrolling capture then runs on the page
+    // and the program is killed in the middle of it.
+    auto killed = startFerrowind();
+    ASSERT_TRUE(killed) << killed.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return temporaryLeftovers().size() == 1; }, 20s)) << "the copy was restored";
+    const QRect area(viewport.topLeft() + QPoint(60, 40), QSize(400, 300));
+    const std::vector<uint8_t> before = m_session->grab(area).bytes;
+    ASSERT_EQ(runCommand({"capture", "scrolling"}).exitStatus, 0);
+    // The overlay dims the screen once it shows, and takes the pointer.
+    ASSERT_TRUE(waitUntil(
+        [&] { return windowShown("Select Capture Area") && m_session->grab(area).bytes != before; }, 10s))
+        << "the selection overlay did not show";
+    const std::vector<uint8_t> dimmed = m_session->grab(area).bytes;
+    const QPoint middle = area.center();
+    xdotool({"mousemove", std::to_string(area.left()), std::to_string(area.top()), "mousedown", "1",
+             "mousemove", std::to_string(middle.x()), std::to_string(middle.y()), "mousemove",
+             std::to_string(area.left() + area.width()), std::to_string(area.top() + area.height()),
+             "mouseup", "1"});
+    // The overlay takes the keyboard when the button goes down, and draws the area undimmed after: once it
+    // has, Return reaches it and not the window that had the keyboard before, however busy the machine.
+    ASSERT_TRUE(waitUntil([&] { return m_session->grab(area).bytes != dimmed; }, 10s))
+        << "the overlay did not take the selection";
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return windowShown("Scrolling Capture Controls"); }, 10s))
+        << "the scrolling capture did not start";
+    for (int notch = 0; notch < 3; ++notch) {
+        xdotool({"mousemove", std::to_string(middle.x()), std::to_string(middle.y()), "click", "5"});
+    }
+    ASSERT_TRUE(windowShown("Scrolling Capture Controls")) << "the capture ended before the kill";
+    const std::vector<std::string> killedFolders = temporaryLeftovers();
+    ::kill((*killed)->pid(), SIGKILL);
+    ASSERT_TRUE(waitUntil([&] { return !(*killed)->isRunning(); }, 10s));
+    ASSERT_FALSE(killedFolders.empty()) << "the offered capture has no part folder";
+    EXPECT_EQ(temporaryLeftovers(), killedFolders);
+
+    // The next start offers the kept capture as it was and sweeps what the killed program left.
+    auto next = startFerrowind();
+    ASSERT_TRUE(next) << next.error();
+    ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
+    EXPECT_EQ(saveShownCapture("offered.png").size(), m_session->screenSize());
+    const std::vector<std::string> leftovers = temporaryLeftovers();
+    ASSERT_EQ(leftovers.size(), 1u) << "only the offered capture's own part folder";
+    EXPECT_EQ(std::count_if(killedFolders.begin(), killedFolders.end(),
+                            [&](const std::string& name) { return name == leftovers[0]; }),
+              0)
+        << "a part folder of the killed program is still there";
+    EXPECT_TRUE(endWithSignal(**next));
+    EXPECT_EQ(temporaryLeftovers(), std::vector<std::string>{});
+    EXPECT_EQ(filesUnder(recoveryFolder()), kept) << "the kept capture changed";
 }
 
 TEST_F(FerrowindAppTest, CommandsReachTheRunningProgramAndEndWithItsAnswer) {

@@ -65,9 +65,13 @@ void WorkspaceFixture::selectArea(const std::string& mode, const QRect& area) {
     ASSERT_TRUE(m_probe->waitForPhase("selecting")) << m_probe->phase();
     // The overlay dims the screen once it shows.
     ASSERT_TRUE(waitUntil([&] { return screen(area) != before; }, 10s)) << "the overlay did not show";
+    const QImage dimmed = screen(area);
     xdotool({"mousemove", number(area.left()), number(area.top()), "mousedown", "1", "mousemove",
              number(area.center().x()), number(area.center().y()), "mousemove",
              number(area.left() + area.width()), number(area.top() + area.height()), "mouseup", "1"});
+    // The overlay takes the keyboard when the button goes down and draws the area undimmed after: a Return
+    // sent before a busy program has handled the press would reach the window that had the keyboard.
+    ASSERT_TRUE(waitUntil([&] { return screen(area) != dimmed; }, 10s)) << "the overlay took no selection";
     xdotool({"key", "Return"});
 }
 

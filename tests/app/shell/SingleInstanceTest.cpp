@@ -130,12 +130,12 @@ TEST_F(SingleInstanceTest, WithNobodyListeningAStartRunsAndMakesTheSocketItsOwn)
     EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
 }
 
-TEST_F(SingleInstanceTest, ListenersThatDoNotAcknowledgeAreReportedAndTakenOver) {
+TEST_F(SingleInstanceTest, StrangersOnTheSocketAreNoRunningProgramAndAreTakenOver) {
     const struct Case {
         const char* name;
         std::function<std::shared_ptr<void>(const QString& path)> occupy;
     } cases[] = {
-        {"a hung program that never accepts",
+        {"a listener that never accepts",
          [](const QString& path) { return std::make_shared<NeverAcceptingListener>(path); }},
         {"a stranger that hangs up at once",
          [](const QString& path) {
@@ -159,19 +159,63 @@ TEST_F(SingleInstanceTest, ListenersThatDoNotAcknowledgeAreReportedAndTakenOver)
         SCOPED_TRACE(testCase.name);
         QLocalServer::removeServer(socketPath());
         const std::shared_ptr<void> occupant = testCase.occupy(socketPath());
+        // Nobody holds the lock, so nothing that listens there is a running program: the start runs at once,
+        // without waiting for an answer.
+        SingleInstance started(m_runtime.path(), patient);
         QElapsedTimer waited;
         waited.start();
-        const SingleInstance::Answer answer = askWhileServing(impatient);
-        EXPECT_EQ(answer.kind, Kind::noAnswer);
-        EXPECT_LT(waited.elapsed(), 3000) << "the start does not hang";
-        EXPECT_TRUE(answer.reason.contains("did not answer")) << answer.reason.toStdString();
-        // This start runs and takes the socket over, so later starts reach it.
-        SingleInstance started(m_runtime.path(), patient);
+        EXPECT_EQ(started.ask(InstanceRequest::show).kind, Kind::noneRunning);
+        EXPECT_LT(waited.elapsed(), 3000);
         int shown = 0;
         ASSERT_TRUE(started.listen(showing(shown)));
         EXPECT_EQ(askWhileServing(patient).kind, Kind::accepted);
         EXPECT_TRUE(serveUntil([&] { return shown == 1; }, 5000ms));
     }
+}
+
+TEST_F(SingleInstanceTest, ARunningProgramThatDoesNotAnswerIsNeverJoinedByASecond) {
+    const struct Case {
+        const char* name;
+        bool listening; ///< else it holds the lock and has not listened yet
+    } cases[] = {
+        {"stopped while listening", true},
+        {"stopped before it listens", false},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        SingleInstance running(m_runtime.path(), patient);
+        if (testCase.listening) {
+            ASSERT_TRUE(running.listen([](InstanceRequest) { return std::nullopt; }));
+        } else {
+            ASSERT_EQ(running.ask(InstanceRequest::show).kind, Kind::noneRunning);
+        }
+        // This thread runs no events while the start asks, as a stopped program runs none.
+        const SingleInstance::Answer answer =
+            std::async(std::launch::async, [&] {
+                return SingleInstance(m_runtime.path(), impatient).ask(InstanceRequest::show);
+            }).get();
+        EXPECT_EQ(answer.kind, Kind::noAnswer);
+        const std::string expected =
+            testCase.listening ? "the running Ferrowind (process " + std::to_string(::getpid()) + ")"
+                               : "the running Ferrowind did not answer";
+        EXPECT_TRUE(answer.reason.toStdString().starts_with(expected)) << answer.reason.toStdString();
+        EXPECT_TRUE(answer.reason.contains("did not answer within 1 second; it may be stopped or too busy"))
+            << answer.reason.toStdString();
+        EXPECT_FALSE(SingleInstance(m_runtime.path(), patient).listen([](InstanceRequest) {
+            return std::nullopt;
+        })) << "a second program listens";
+    }
+}
+
+TEST_F(SingleInstanceTest, AStartWhileTheRunningProgramEndsRunsOnceItHasEnded) {
+    auto running = std::make_unique<SingleInstance>(m_runtime.path(), patient);
+    ASSERT_EQ(running->ask(InstanceRequest::show).kind, Kind::noneRunning);
+    std::future<SingleInstance::Answer> answer = std::async(std::launch::async, [&] {
+        return SingleInstance(m_runtime.path(), patient).ask(InstanceRequest::show);
+    });
+    EXPECT_EQ(answer.wait_for(300ms), std::future_status::timeout) << "the start waits while it runs";
+    running.reset();
+    EXPECT_EQ(answer.get().kind, Kind::noneRunning);
 }
 
 TEST_F(SingleInstanceTest, IncompleteRequestsAreDroppedAndCompleteOnesStillAnswered) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <common/Expected.h>
+#include <common/FileError.h>
+
+#include <QString>
+
+namespace Ferrowind {
+
+/// A hidden folder (".Ferrowind-<UUID>.partial") in which files are written before the whole folder moves
+/// into place under its final name, so that nobody sees it half written.
+///
+/// The writer holds an exclusive flock on the folder itself for as long as the object lives. The kernel
+/// drops the lock however the program ends, so a staging folder whose lock can be taken was left by a
+/// program killed while writing, and the next write into the same folder removes it; unlike a recorded
+/// process id, the lock cannot be mistaken for that of a later process that gets the same id.
+class StagingFolder {
+public:
+    /// Creates the folder inside `parent` (which must exist) and takes its lock.
+    static Expected<StagingFolder, FileError> create(const QString& parent);
+
+    /// Removes the staging folders in `parent` that no running program writes into; returns how many.
+    static int removeStale(const QString& parent);
+
+    StagingFolder(StagingFolder&& other) noexcept;
+    StagingFolder& operator=(StagingFolder&& other) noexcept;
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    /// Removes the folder with everything in it unless it was moved into place.
+    ~StagingFolder();
+
+    const QString& path() const { return m_path; }
+
+    /// Renames the folder to `destination`, never replacing anything there, not even an empty folder, and
+    /// flushes the rename to the disk. Afterwards the folder is the caller's.
+    Expected<void, FileError> moveTo(const QString& destination);
+
+private:
+    StagingFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
+    void discard();
+
+    QString m_path;
+    /// The folder opened read-only; its flock marks the folder as being written.
+    int m_lock = -1;
+};
+
+} // namespace Ferrowind
