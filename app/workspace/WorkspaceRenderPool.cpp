@@ -1,10 +1,24 @@
 #include "WorkspaceRenderPool.h"
 
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace Ferrowind {
 
-Q_GLOBAL_STATIC(QThreadPool, renderPool)
+namespace {
+
+/// A thread a core and two more: the canvas's image bands are quick and must not wait behind the
+/// seconds-long renders of a tall part.
+class RenderPool final : public QThreadPool {
+public:
+    RenderPool() { setMaxThreadCount(std::max(QThread::idealThreadCount(), 1) + 2); }
+};
+
+} // namespace
+
+Q_GLOBAL_STATIC(RenderPool, renderPool)
 
 QThreadPool& workspaceRenderPool() {
     return *renderPool();
