@@ -28,6 +28,10 @@ const std::map<char32_t, char32_t>& uppercaseCyrillicLookalikes();
 QString rereadTokens(const TextObservation& candidate, const QImage& tile, bool isSwedish,
                      const TextRecognitionContext& context);
 
+/// The candidate's text with each "L" before a lower-case letter read as "l" where its pixels show no
+/// capital L: a capital's stem is its left edge.
+QString restoringLowercaseL(const TextObservation& candidate, const QImage& tile);
+
 /// Every O, o, Q, q, Ø and ø replaced by the digit 0.
 QString replacingZeroLookalikes(const QString& text);
 

@@ -203,7 +203,9 @@ LinesResult recognizeFragments(const QImage& tile, QPointF origin, const QRectF&
         }
         const bool swedishLine = swedishReading != SwedishReading::never &&
                                  isSwedishLine(candidate.text, swedishTile, context.languageIdentifier);
-        QString text = rereadTokens(candidate, tile, swedishLine, context);
+        TextObservation restored = candidate;
+        restored.text = restoringLowercaseL(candidate, tile);
+        QString text = rereadTokens(restored, tile, swedishLine, context);
         if (swedishLine) {
             text = rereadSwedishDiacritics(text, tile, candidate.box, context);
         }

@@ -100,6 +100,32 @@ TEST_F(TesseractFixture, ReadsSwedishWithItsLetters) {
     }
 }
 
+/// Package lists in faces whose lower-case l has a foot or a flag like a capital L: names starting with "lib"
+/// are not read with a capital, and the words with a real capital L keep theirs.
+TEST_F(TesseractFixture, TellsTheLowerCaseLFromTheCapitalInPackageLists) {
+    const QStringList packages = {
+        "ii libcob4 3.1.2-5+b1 amd64",
+        "ii libaudit1 1:3.0.9-1 amd64",
+        "Lists libattr1 for Linux",
+        "Lab notes on libc6 and libssl3",
+    };
+    for (const char* family : {"DejaVu Sans", "DejaVu Sans Mono", "Hack", "JetBrains Mono"}) {
+        for (const int scale : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << family << " at " << scale << "x");
+            TextScreenshotStyle style;
+            style.family = family;
+            style.pixelSize = 13;
+            style.scale = scale;
+            const TextScreenshot shot = Testing::renderTextScreenshot(packages, style, 420);
+            const QString read = valuesOf(recognise(shot.image, {"en-US"})).join(u'\n');
+            EXPECT_FALSE(read.contains(QLatin1String("Lib"))) << read.toStdString();
+            for (const char* word : {"Lists", "Linux", "Lab"}) {
+                EXPECT_TRUE(read.contains(QLatin1String(word))) << word << " in " << read.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(TesseractFixture, ALineAcrossTheBorderOfTwoTileRowsIsReadOnce) {
     QStringList text;
     for (int index = 0; index < 75; ++index) {
