@@ -1,5 +1,6 @@
 #include "PortalGlobalShortcuts.h"
 #include "PortalLogging.h"
+#include "PortalShortcutTrigger.h"
 #include "PortalTypes.h"
 
 #include <QDBusMessage>
@@ -12,53 +13,11 @@ namespace {
 
 const QString globalShortcuts = QStringLiteral("global shortcuts");
 
-/// The keyboard's name of a key, as the desktop's shortcut settings write it; empty for a key they have
-/// no name for.
-QString keyName(Qt::Key key) {
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        return QString(QChar(key)).toLower();
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
-        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-    }
-    switch (key) {
-    case Qt::Key_Print:
-        return QStringLiteral("Print");
-    case Qt::Key_Return:
-        return QStringLiteral("Return");
-    case Qt::Key_Escape:
-        return QStringLiteral("Escape");
-    case Qt::Key_Space:
-        return QStringLiteral("space");
-    default:
-        return {};
-    }
-}
-
-void closeSession(const QDBusConnection& bus, const QString& session) {
-    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session,
-                                                 "org.freedesktop.portal.Session", "Close"));
-}
-
 } // namespace
 
-QString shortcutTrigger(const HotKey& hotKey) {
-    const QString key = keyName(hotKey.key);
-    if (key.isEmpty()) {
-        return {};
-    }
-    QStringList parts;
-    const std::pair<Qt::KeyboardModifier, const char*> modifiers[] = {{Qt::MetaModifier, "LOGO"},
-                                                                      {Qt::ControlModifier, "CTRL"},
-                                                                      {Qt::AltModifier, "ALT"},
-                                                                      {Qt::ShiftModifier, "SHIFT"}};
-    for (const auto& [modifier, name] : modifiers) {
-        if (hotKey.modifiers.testFlag(modifier)) {
-            parts.append(QString::fromLatin1(name));
-        }
-    }
-    parts.append(key);
-    return parts.join('+');
+void PortalGlobalShortcuts::closeSession(const QDBusConnection& bus, const QString& session) {
+    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session,
+                                                 "org.freedesktop.portal.Session", "Close"));
 }
 
 bool PortalGlobalShortcuts::isOffered(const QDBusConnection& bus) {
@@ -126,7 +85,7 @@ PortalShortcutPresses::PortalShortcutPresses(QDBusConnection bus, QString sessio
 PortalShortcutPresses::~PortalShortcutPresses() {
     m_bus.disconnect(PortalRequest::service, PortalRequest::path, PortalGlobalShortcuts::interface,
                      "Activated", this, SLOT(onActivated(QDBusMessage)));
-    closeSession(m_bus, m_session);
+    PortalGlobalShortcuts::closeSession(m_bus, m_session);
 }
 
 void PortalShortcutPresses::onActivated(const QDBusMessage& message) {

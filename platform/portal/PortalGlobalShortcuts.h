@@ -37,9 +37,6 @@ struct PortalShortcutBindings {
     std::vector<QString> refused;
 };
 
-/// The keys of `hotKey` as the desktop's shortcut settings write them ("LOGO+SHIFT+9", "CTRL+Print").
-QString shortcutTrigger(const HotKey& hotKey);
-
 /// The GlobalShortcuts portal: the desktop binds the keys (usually after asking the user in a dialog of
 /// its own) and reports each press as the session's Activated signal. A session binds once; other keys
 /// need a new session.
@@ -54,6 +51,8 @@ public:
     static Expected<PortalShortcutBindings, PortalError> bind(const QDBusConnection& bus,
                                                               const std::vector<PortalShortcut>& shortcuts,
                                                               PortalCancellation& cancellation);
+    /// Ends a session: the desktop lets its keys go.
+    static void closeSession(const QDBusConnection& bus, const QString& session);
 };
 
 /// The presses of one session's shortcuts, reported on the thread this object lives on; closes the
