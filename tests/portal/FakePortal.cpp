@@ -203,11 +203,17 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         QList<PortalShortcutEntry> given;
         for (const PortalShortcutEntry& entry : asked) {
             m_askedShortcuts.emplace_back(entry.id, entry.properties);
+            QVariant trigger;
             if (const auto assigned = m_script.assignedTriggers.find(entry.id);
                 assigned != m_script.assignedTriggers.end()) {
+                trigger = assigned->second;
+            } else if (m_script.assignsPreferred) {
+                trigger = entry.properties.value("preferred_trigger");
+            }
+            if (trigger.isValid()) {
                 given.append({entry.id,
                               {{"description", entry.properties.value("description")},
-                               {"trigger_description", assigned->second}}});
+                               {"trigger_description", trigger}}});
             }
         }
         results.insert("shortcuts", QVariant::fromValue(given));
