@@ -12,12 +12,12 @@ namespace Ferrowind {
 namespace {
 
 const QString globalShortcuts = QStringLiteral("global shortcuts");
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 } // namespace
 
 void PortalGlobalShortcuts::closeSession(const QDBusConnection& bus, const QString& session) {
-    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session,
-                                                 "org.freedesktop.portal.Session", "Close"));
+    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session, sessionInterface, "Close"));
 }
 
 bool PortalGlobalShortcuts::isOffered(const QDBusConnection& bus) {
@@ -80,12 +80,18 @@ PortalShortcutPresses::PortalShortcutPresses(QDBusConnection bus, QString sessio
     : QObject(parent), m_bus(std::move(bus)), m_session(std::move(session)) {
     m_bus.connect(PortalRequest::service, PortalRequest::path, PortalGlobalShortcuts::interface, "Activated",
                   this, SLOT(onActivated(QDBusMessage)));
+    m_bus.connect(PortalRequest::service, m_session, sessionInterface, "Closed", this, SLOT(onClosed()));
 }
 
 PortalShortcutPresses::~PortalShortcutPresses() {
     m_bus.disconnect(PortalRequest::service, PortalRequest::path, PortalGlobalShortcuts::interface,
                      "Activated", this, SLOT(onActivated(QDBusMessage)));
+    m_bus.disconnect(PortalRequest::service, m_session, sessionInterface, "Closed", this, SLOT(onClosed()));
     PortalGlobalShortcuts::closeSession(m_bus, m_session);
+}
+
+void PortalShortcutPresses::onClosed() {
+    emit closed();
 }
 
 void PortalShortcutPresses::onActivated(const QDBusMessage& message) {

@@ -55,8 +55,8 @@ public:
     static void closeSession(const QDBusConnection& bus, const QString& session);
 };
 
-/// The presses of one session's shortcuts, reported on the thread this object lives on; closes the
-/// session when destroyed.
+/// The presses of one session's shortcuts, reported on the thread this object lives on, and the end of the
+/// session where the desktop ends it; closes the session when destroyed.
 class PortalShortcutPresses final : public QObject {
     Q_OBJECT
 public:
@@ -67,9 +67,12 @@ public:
 
 signals:
     void activated(const QString& id);
+    /// The desktop ended the session: its keys no longer reach the program.
+    void closed();
 
 private slots:
     void onActivated(const QDBusMessage& message);
+    void onClosed();
 
 private:
     QDBusConnection m_bus;

@@ -8,6 +8,19 @@
 
 namespace Ferrowind {
 
+namespace {
+
+template <typename Registration>
+std::vector<uint32_t> idsOf(const std::map<uint32_t, Registration>& registrations) {
+    std::vector<uint32_t> ids;
+    for (const auto& [id, registration] : registrations) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+} // namespace
+
 PortalHotKeyService::PortalHotKeyService(QDBusConnection bus, QObject* parent)
     : QObject(parent), m_bus(std::move(bus)) {}
 
@@ -95,16 +108,15 @@ void PortalHotKeyService::finishBinding(const Registrations& asked, const Bindin
         qCWarning(lcPortal).noquote()
             << "global shortcuts not bound:" << QString::fromStdString(result.error().cause);
         m_presses.reset();
-        std::vector<uint32_t> all;
-        for (const auto& [id, registration] : asked) {
-            all.push_back(id);
-        }
-        refuse(all);
+        refuse(idsOf(asked));
         return;
     }
     // The new session replaces the last one, which lets its keys go.
     m_presses = std::make_unique<PortalShortcutPresses>(m_bus, result->session);
     connect(m_presses.get(), &PortalShortcutPresses::activated, this, &PortalHotKeyService::deliverPress);
+    // Queued: the session's object goes in the handler.
+    connect(m_presses.get(), &PortalShortcutPresses::closed, this, &PortalHotKeyService::sessionClosed,
+            Qt::QueuedConnection);
     refuse(refusedAmong(asked, *result));
 }
 
@@ -146,6 +158,16 @@ void PortalHotKeyService::refuse(const std::vector<uint32_t>& ids) {
     if (!gone.empty() && m_handlers.refused) {
         m_handlers.refused(gone);
     }
+}
+
+void PortalHotKeyService::sessionClosed() {
+    qCWarning(lcPortal) << "the desktop ended the global shortcuts session";
+    m_presses.reset();
+    // A binding under way brings a session of its own.
+    if (m_binding.joinable()) {
+        return;
+    }
+    refuse(idsOf(m_registered));
 }
 
 void PortalHotKeyService::deliverPress(const QString& name) {

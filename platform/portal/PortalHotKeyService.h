@@ -17,7 +17,8 @@ namespace Ferrowind {
 /// Global shortcuts through the desktop's GlobalShortcuts portal. The desktop binds all of a program's
 /// keys at once, perhaps after asking the user, and answers later: a registration is accepted for the
 /// time being, every change binds all registered keys again in a new session (changes made together bind
-/// together), and a key the desktop left out or bound to other keys is reported refused.
+/// together), and a key the desktop left out or bound to other keys is reported refused, as are all keys
+/// of a session the desktop ends.
 class PortalHotKeyService final : public QObject, public HotKeyService {
     Q_OBJECT
 
@@ -50,6 +51,8 @@ private:
     /// Forgets the keys among `ids` that are still registered and reports them.
     void refuse(const std::vector<uint32_t>& ids);
     void deliverPress(const QString& name);
+    /// The desktop ended the session: its keys are gone, which the user is told as for keys refused.
+    void sessionClosed();
 
     QDBusConnection m_bus;
     Handlers m_handlers;

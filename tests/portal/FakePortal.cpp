@@ -89,6 +89,12 @@ void FakePortal::activate(const QString& session, const QString& id) {
     m_bus.send(signal);
 }
 
+void FakePortal::endSession(const QString& session) {
+    QDBusMessage signal = QDBusMessage::createSignal(session, "org.freedesktop.portal.Session", "Closed");
+    signal << QVariantMap();
+    m_bus.send(signal);
+}
+
 std::optional<std::pair<uint32_t, QPointF>> FakePortal::pointerPosition() const {
     std::lock_guard lock(m_mutex);
     return m_pointerPosition;

@@ -73,6 +73,8 @@ public:
     QString lastSession() const;
     /// Reports a press of the shortcut `id` of `session`, as the desktop does.
     void activate(const QString& session, const QString& id);
+    /// Ends `session` on the desktop's side, as a desktop whose portal restarts does.
+    void endSession(const QString& session);
     /// Where the pointer was last placed: the stream's node and the position in it.
     std::optional<std::pair<uint32_t, QPointF>> pointerPosition() const;
 

@@ -187,6 +187,26 @@ TEST_F(PortalHotKeyServiceTest, aDesktopThatRefusesTheShortcutsIsAConflict) {
     EXPECT_EQ(m_record.conflicts, 1);
 }
 
+TEST_F(PortalHotKeyServiceTest, aSessionTheDesktopEndsIsAConflict) {
+    offer();
+    m_defaults.setValue("stillCaptureShortcut.area", "print");
+    start();
+    ASSERT_TRUE(pressUntilHeard("scrollingCapture", [&] { return m_record.captures > 0; }));
+
+    m_portal->endSession(m_portal->lastSession());
+    ASSERT_TRUE(whileTurningEvents([&] { return m_record.conflicts > 0; }));
+    EXPECT_EQ(m_shortcuts->shortcut(), CaptureShortcut::disabled);
+    EXPECT_EQ(m_shortcuts->stillShortcut(StillCaptureAction::area), StillCaptureShortcut::disabled);
+    whileTurningEvents([] { return false; }, 200ms);
+    EXPECT_EQ(m_record.conflicts, 1);
+
+    // Choosing the key again binds it again.
+    m_shortcuts->setShortcut(CaptureShortcut::commandShiftNine);
+    const int captures = m_record.captures;
+    ASSERT_TRUE(pressUntilHeard("scrollingCapture", [&] { return m_record.captures > captures; }));
+    EXPECT_EQ(m_portal->calls("BindShortcuts"), 2);
+}
+
 TEST_F(PortalHotKeyServiceTest, cancellingTheDesktopsDialogIsQuietAndAChangeAsksAgain) {
     offer({}, {{"BindShortcuts", 1}});
     start();
