@@ -123,6 +123,24 @@ Expected<QImage, CaptureError> CaptureSession::screenshot(const CaptureServices&
     return services.grabber.captureImage(capture->filter, capture->configuration);
 }
 
+Expected<QImage, CaptureError> CaptureSession::screenshot(const CaptureServices& services, const QRectF& rect,
+                                                          uint32_t displayID, const QImage& displayPicture) {
+    const auto capture = displayCapture(services, rect, displayID, std::nullopt, false);
+    if (!capture) {
+        return unexpected(capture.error());
+    }
+    // The same whole pixels a still taken now would hold.
+    const StreamConfiguration& configuration = capture->configuration;
+    const QRectF source = configuration.sourceRect.value_or(QRectF());
+    const QRect pixels(static_cast<int>(std::lround(source.x() * capture->filter.scale)),
+                       static_cast<int>(std::lround(source.y() * capture->filter.scale)),
+                       static_cast<int>(configuration.width), static_cast<int>(configuration.height));
+    if (!displayPicture.rect().contains(pixels)) {
+        return unexpected(CaptureError::platform("The picture of the screen does not show the area."));
+    }
+    return displayPicture.copy(pixels);
+}
+
 Expected<QImage, CaptureError> CaptureSession::screenshot(const CaptureServices& services,
                                                           WindowID windowID) {
     const auto window = findWindow(services.windows, windowID);

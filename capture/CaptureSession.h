@@ -64,6 +64,10 @@ public:
     /// A still image of an area of a display, without this program's windows.
     static Expected<QImage, CaptureError> screenshot(const CaptureServices& services, const QRectF& rect,
                                                      uint32_t displayID);
+    /// A still image of an area of a display, cut from `displayPicture`, the whole display pictured earlier
+    /// at its size in pixels.
+    static Expected<QImage, CaptureError> screenshot(const CaptureServices& services, const QRectF& rect,
+                                                     uint32_t displayID, const QImage& displayPicture);
     /// A still image of one window alone.
     static Expected<QImage, CaptureError> screenshot(const CaptureServices& services, WindowID window);
     /// The display with this identifier among those a backend listed; `displayUnavailable` when there is

@@ -11,6 +11,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,16 @@ public:
     /// to this program (see `WindowList::listsWindows`). Blocks until the user has chosen.
     virtual Expected<QImage, CaptureError> captureChosenWindowImage() {
         return unexpected(CaptureFailure::noWindowsAvailable());
+    }
+    /// Whether the screens are pictured once before an area is chosen: the overlay shows that picture and a
+    /// still of the area is cut from it. So where the desktop shows a program its screens only as a picture
+    /// on request, which leaves the overlay nothing else to show.
+    virtual bool picturesScreensBeforeSelection() { return false; }
+    /// One picture of each of `displays` at one moment, of the display's size in pixels, by display
+    /// identifier. Blocks on the desktop: never call it on the main thread.
+    virtual Expected<std::map<uint32_t, QImage>, CaptureError>
+    captureDisplayPictures(const std::vector<CaptureDisplay>&) {
+        return unexpected(CaptureFailure::displayUnavailable());
     }
     /// A stream of frames of the filtered content; not started yet.
     virtual Expected<std::unique_ptr<FrameStream>, CaptureError>

@@ -1,6 +1,8 @@
 #include "CaptureModel.h"
 #include "ControllerLogging.h"
 
+#include <document/QtImageThread.h>
+
 namespace Ferrowind {
 
 CaptureModel::CaptureModel(Services services, QObject* parent)
@@ -99,7 +101,7 @@ void CaptureModel::inBackground(std::function<std::function<void()>()> work) {
     m_background.start([this, work = std::move(work)] {
         // The destructor waits for this pool, so the controller still exists here; a result that is still
         // queued when it goes is dropped with it.
-        QMetaObject::invokeMethod(this, work(), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, runOnQtImageThread(work), Qt::QueuedConnection);
     });
 }
 

@@ -246,9 +246,9 @@ public:
     void selectPart(int index);
 
     // Edits: CaptureModelEdits.cpp. They change the shown part (the part of `selectedPartIndex`); every
-    // change that takes effect is one step of the capture's undo history. An edit asked for while the previous
-    // one is still being installed waits for it and then works on the edits it left, in the order asked; while
-    // a part loads, while saving and outside the preview edits are dropped.
+    // change that takes effect is one step of the capture's undo history. An edit asked for while the
+    // previous one is still being installed waits for it and then works on the edits it left, in the order
+    // asked; while a part loads, while saving and outside the preview edits are dropped.
     const PartEdits& partEdits() const { return m_partEdits; }
     /// The shown part as captured, before its edits; null while none is shown.
     const QImage& shownOriginal() const { return m_shownOriginal; }
@@ -423,9 +423,13 @@ private:
     void stopSession(std::unique_ptr<CaptureSession> session);
 
     // Capture targets: CaptureModelTargets.cpp.
-    /// Continues once an area was chosen on a display.
-    void captureArea(const QRectF& rect, const CaptureDisplay& display, AreaCaptureMode mode,
-                     const QUuid& id);
+    /// Shows the selection on every display, over their pictures where the screens were pictured first.
+    void showSelection(const QUuid& id, AreaCaptureMode mode, const std::vector<CaptureDisplay>& displays,
+                       const std::map<uint32_t, QImage>& pictures, const QString& instruction);
+    /// Continues once an area was chosen on a display; a still is cut from the display's picture where the
+    /// selection was shown over one.
+    void captureArea(const QRectF& rect, const CaptureDisplay& display, AreaCaptureMode mode, const QUuid& id,
+                     const QImage& picture);
     /// Takes one image through `taking` in the background and shows it; a failure shows `failureMessage`
     /// unless the error has a text of its own. A given saved area becomes the last area on success.
     /// `pixelScale` is the display's, in device pixels per logical unit.
@@ -457,7 +461,8 @@ private:
     void completeInstall(const ScreenshotEditHistory::Change& change, const std::optional<QImage>& rendered);
     /// Keeps `operation` for when the install in flight ends and says so; false when none is in flight.
     bool waitsForInstall(std::function<void()> operation);
-    /// Ends the install in flight and runs the edits that waited for it, until one installs in the background.
+    /// Ends the install in flight and runs the edits that waited for it, until one installs in the
+    /// background.
     void finishInstall();
     /// The position in the shown part's list of the first annotation with this id.
     std::optional<std::size_t> annotationIndex(const QUuid& id) const;

@@ -46,13 +46,39 @@ void CaptureModel::beginSelection(AreaCaptureMode mode, ScrollDirection directio
         failCapture(CaptureFailure::displayUnavailable(), *id, takeScreenshotFallback);
         return;
     }
-    const double minimumPixels = scrolling ? static_cast<double>(CaptureSession::minimumScrollingSide) : 1;
+    if (!m_services.capture.grabber.picturesScreensBeforeSelection()) {
+        showSelection(*id, mode, displays, {}, instruction);
+        return;
+    }
+    // The screens are pictured first, off the main thread: the desktop may ask the user.
+    inBackground([this, id = *id, mode, displays, instruction,
+                  &grabber = m_services.capture.grabber]() -> std::function<void()> {
+        auto pictures = grabber.captureDisplayPictures(displays);
+        return [this, id, mode, displays, instruction, pictures = std::move(pictures)] {
+            if (!isCurrent(id) || m_phase != CapturePhase::selecting) {
+                return;
+            }
+            if (!pictures) {
+                failCapture(pictures.error(), id, takeScreenshotFallback);
+                return;
+            }
+            showSelection(id, mode, displays, *pictures, instruction);
+        };
+    });
+}
+
+void CaptureModel::showSelection(const QUuid& id, AreaCaptureMode mode,
+                                 const std::vector<CaptureDisplay>& displays,
+                                 const std::map<uint32_t, QImage>& pictures, const QString& instruction) {
+    const double minimumPixels =
+        mode == AreaCaptureMode::scrolling ? static_cast<double>(CaptureSession::minimumScrollingSide) : 1;
     m_services.overlay.select(
-        displays, instruction, minimumPixels,
-        [this, mode, id = *id](const QRectF& rect, const CaptureDisplay& display) {
-            captureArea(rect, display, mode, id);
+        displays, pictures, instruction, minimumPixels,
+        [this, mode, id, pictures](const QRectF& rect, const CaptureDisplay& display) {
+            const auto picture = pictures.find(display.displayID);
+            captureArea(rect, display, mode, id, picture != pictures.end() ? picture->second : QImage());
         },
-        [this, id = *id] {
+        [this, id] {
             if (isCurrent(id)) {
                 cancel();
             }
@@ -60,7 +86,7 @@ void CaptureModel::beginSelection(AreaCaptureMode mode, ScrollDirection directio
 }
 
 void CaptureModel::captureArea(const QRectF& rect, const CaptureDisplay& display, AreaCaptureMode mode,
-                               const QUuid& id) {
+                               const QUuid& id, const QImage& picture) {
     if (!isCurrent(id) || m_phase != CapturePhase::selecting) {
         return;
     }
@@ -71,8 +97,11 @@ void CaptureModel::captureArea(const QRectF& rect, const CaptureDisplay& display
         m_services.overlay.close();
         captureStill(id, std::move(savedArea), display.scale,
                      QStringLiteral("Couldn’t capture the area. Select a new area and try again."),
-                     [services = m_services.capture, rect, displayID = display.displayID] {
-                         return CaptureSession::screenshot(services, rect, displayID);
+                     [services = m_services.capture, rect, displayID = display.displayID, picture] {
+                         // What the user saw and chose from, not what the screen shows a moment later.
+                         return picture.isNull()
+                                    ? CaptureSession::screenshot(services, rect, displayID)
+                                    : CaptureSession::screenshot(services, rect, displayID, picture);
                      });
         return;
     }
@@ -185,7 +214,7 @@ void CaptureModel::repeatLastArea() {
         return;
     }
     setScrollDirection(area.direction.value_or(ScrollDirection::down));
-    captureArea(region->rect, region->display, area.mode, *id);
+    captureArea(region->rect, region->display, area.mode, *id, QImage());
 }
 
 void CaptureModel::captureStill(const QUuid& id, std::optional<SavedArea> area, double pixelScale,

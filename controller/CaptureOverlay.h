@@ -2,10 +2,12 @@
 
 #include <capture/ScreenGrabber.h>
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace Ferrowind {
@@ -22,10 +24,12 @@ public:
 
     virtual ~CaptureOverlay() = default;
 
-    /// Replaces whatever is shown by a selection on every display. `onSelected` receives the confirmed area
-    /// (global logical coordinates) and its display; `onCancel` is called when the user cancels. The
-    /// selection stays until `close` or another call replaces it.
-    virtual void select(const std::vector<CaptureDisplay>& displays, const QString& instruction,
+    /// Replaces whatever is shown by a selection on every display, over the display's picture in `pictures`
+    /// (by display identifier) or, for a display without one, over what the screen shows now.
+    /// `onSelected` receives the confirmed area (global logical coordinates) and its display; `onCancel` is
+    /// called when the user cancels. The selection stays until `close` or another call replaces it.
+    virtual void select(const std::vector<CaptureDisplay>& displays,
+                        const std::map<uint32_t, QImage>& pictures, const QString& instruction,
                         double minimumPixels, Selected onSelected, std::function<void()> onCancel) = 0;
     /// Replaces whatever is shown by the outline of a running capture's area on its display and the
     /// controls shelf of `model` beside it.

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace Ferrowind {
 
 namespace {
@@ -16,6 +18,20 @@ QString actionKey(ScrollingCaptureAction action) {
 QString stillKey(StillCaptureAction action) {
     return QLatin1String(PreferenceKey::stillCaptureShortcutPrefix) +
            QLatin1String(stillCaptureActionName(action));
+}
+
+// The names stay as they are: a desktop may remember keys the user gave our shortcuts by them.
+const HotKeyPurpose startPurpose{QStringLiteral("scrollingCapture"),
+                                 QStringLiteral("Start Scrolling Capture")};
+
+HotKeyPurpose scrollingPurpose(ScrollingCaptureAction action) {
+    return {QStringLiteral("scrollingAction.") + QLatin1String(scrollingCaptureActionName(action)),
+            scrollingCaptureActionTitle(action)};
+}
+
+HotKeyPurpose stillPurpose(StillCaptureAction action) {
+    return {QStringLiteral("stillCapture.") + QLatin1String(stillCaptureActionName(action)),
+            stillCaptureActionTitle(action)};
 }
 
 } // namespace
@@ -39,7 +55,9 @@ void CaptureShortcutController::start() {
         // The menu says that this desktop has no global shortcuts; there is nothing to report here.
         return;
     }
-    m_handlerInstalled = m_service.installHandler([this](uint32_t id) { handlePress(id); });
+    m_handlerInstalled = m_service.installHandler(
+        {.pressed = [this](uint32_t id) { handlePress(id); },
+         .refused = [this](const std::vector<uint32_t>& ids) { handleRefusal(ids); }});
     if (!m_handlerInstalled) {
         m_callbacks.onConflict();
         return;
@@ -49,6 +67,9 @@ void CaptureShortcutController::start() {
     setShortcut(captureShortcutFromName(stored.toStdString()).value_or(CaptureShortcut::commandShiftNine));
     if (!registerStoredStillShortcuts()) {
         m_callbacks.onConflict();
+    }
+    if (m_service.keysStayBound()) {
+        registerScrollingShortcuts();
     }
 }
 
@@ -63,7 +84,7 @@ bool CaptureShortcutController::registerStoredStillShortcuts() {
             continue;
         }
         // The stored choice stays: the key may be free again at the next start.
-        if (const std::optional<uint32_t> id = registerHotKey(*hotKey)) {
+        if (const std::optional<uint32_t> id = registerHotKey(*hotKey, stillPurpose(action))) {
             m_stillKeys[action] = {shortcut, *id};
         } else {
             qCWarning(lcController) << "the shortcut" << stillCaptureShortcutTitle(shortcut) << "of"
@@ -78,10 +99,11 @@ bool CaptureShortcutController::registerStoredStillShortcuts() {
 }
 
 void CaptureShortcutController::stop() {
-    if (m_isCaptureActive) {
-        m_isCaptureActive = false;
-        registerScrollingShortcuts();
-    }
+    m_isCaptureActive = false;
+    const bool listening = m_handlerInstalled;
+    m_handlerInstalled = false;
+    // Without a listener no action key is wanted: this unregisters them all.
+    registerScrollingShortcuts();
     if (m_startKey) {
         m_service.unregisterHotKey(*m_startKey);
         m_startKey.reset();
@@ -90,9 +112,8 @@ void CaptureShortcutController::stop() {
         m_service.unregisterHotKey(key.id);
     }
     m_stillKeys.clear();
-    if (m_handlerInstalled) {
+    if (listening) {
         m_service.removeHandler();
-        m_handlerInstalled = false;
     }
 }
 
@@ -102,7 +123,7 @@ void CaptureShortcutController::setShortcut(CaptureShortcut shortcut) {
     }
     std::optional<uint32_t> registration;
     if (const std::optional<HotKey> hotKey = captureShortcutHotKey(shortcut)) {
-        registration = registerHotKey(*hotKey);
+        registration = registerHotKey(*hotKey, startPurpose);
         if (!registration) {
             m_callbacks.onConflict();
             // The choice did not change; listeners that showed the new one go back to the old.
@@ -133,13 +154,11 @@ void CaptureShortcutController::setScrollingShortcut(ScrollingActionShortcut sho
     m_scrollingShortcuts[action] = shortcut;
     m_defaults.setValue(actionKey(action), QString::fromLatin1(scrollingActionShortcutName(shortcut)));
     emit scrollingShortcutsChanged();
-    if (m_isCaptureActive) {
-        registerScrollingShortcuts();
-    }
+    registerScrollingShortcuts();
 }
 
 std::optional<HotKey> CaptureShortcutController::menuShortcut(ScrollingCaptureAction action) const {
-    if (!m_scrollingKeys.contains(action)) {
+    if (!m_isCaptureActive || !m_scrollingKeys.contains(action)) {
         return std::nullopt;
     }
     return scrollingActionHotKey(scrollingShortcut(action), action);
@@ -154,21 +173,20 @@ void CaptureShortcutController::setStillShortcut(StillCaptureShortcut shortcut, 
     if (shortcut == stillShortcut(action)) {
         return;
     }
-    std::optional<StillCaptureAction> previousOwner;
-    for (const auto& [other, key] : m_stillKeys) {
-        if (key.shortcut == shortcut) {
-            previousOwner = other;
-        }
+    const auto owner = std::find_if(m_stillKeys.begin(), m_stillKeys.end(), [shortcut](const auto& entry) {
+        return entry.second.shortcut == shortcut;
+    });
+    if (owner != m_stillKeys.end()) {
+        // The key is ours already: it moves to this capture, as one key can start only one thing. It is
+        // registered again under this capture's purpose.
+        const StillCaptureAction previousOwner = owner->first;
+        releaseStillShortcut(previousOwner);
+        m_defaults.setValue(stillKey(previousOwner),
+                            QString::fromLatin1(stillCaptureShortcutName(StillCaptureShortcut::disabled)));
     }
     std::optional<uint32_t> registration;
-    if (previousOwner) {
-        // The key is ours already: it moves to this capture, as one key can start only one thing.
-        registration = m_stillKeys.at(*previousOwner).id;
-        m_stillKeys.erase(*previousOwner);
-        m_defaults.setValue(stillKey(*previousOwner),
-                            QString::fromLatin1(stillCaptureShortcutName(StillCaptureShortcut::disabled)));
-    } else if (const std::optional<HotKey> hotKey = stillCaptureShortcutHotKey(shortcut)) {
-        registration = registerHotKey(*hotKey);
+    if (const std::optional<HotKey> hotKey = stillCaptureShortcutHotKey(shortcut)) {
+        registration = registerHotKey(*hotKey, stillPurpose(action));
         if (!registration) {
             qCWarning(lcController) << "the shortcut" << stillCaptureShortcutTitle(shortcut) << "of"
                                     << stillCaptureActionTitle(action) << "is held by another program";
@@ -204,15 +222,19 @@ void CaptureShortcutController::setCaptureActive(bool active) {
         return;
     }
     m_isCaptureActive = active;
-    registerScrollingShortcuts();
+    // Keys bound for the whole run stay; their presses count only while a capture runs.
+    if (!m_service.keysStayBound()) {
+        registerScrollingShortcuts();
+    }
 }
 
-std::optional<uint32_t> CaptureShortcutController::registerHotKey(const HotKey& hotKey) {
+std::optional<uint32_t> CaptureShortcutController::registerHotKey(const HotKey& hotKey,
+                                                                  const HotKeyPurpose& purpose) {
     if (!m_handlerInstalled) {
         return std::nullopt;
     }
     const uint32_t id = ++m_nextRegistrationID;
-    if (!m_service.registerHotKey(id, hotKey)) {
+    if (!m_service.registerHotKey(id, hotKey, purpose)) {
         return std::nullopt;
     }
     return id;
@@ -224,27 +246,41 @@ void CaptureShortcutController::unregisterScrollingShortcuts() {
     }
 }
 
+bool CaptureShortcutController::wantsScrollingKeys() const {
+    // Without a listener no key could work; the menu already says that shortcuts are unavailable.
+    return m_handlerInstalled && (m_isCaptureActive || m_service.keysStayBound());
+}
+
 void CaptureShortcutController::registerScrollingShortcuts() {
     unregisterScrollingShortcuts();
     std::map<ScrollingCaptureAction, uint32_t> registered;
-    QStringList failed;
-    // Without a listener no key could work; the menu already says that shortcuts are unavailable.
-    if (m_isCaptureActive && m_handlerInstalled) {
+    if (wantsScrollingKeys()) {
         for (const ScrollingCaptureAction action : allScrollingCaptureActions) {
             const std::optional<HotKey> hotKey = scrollingActionHotKey(scrollingShortcut(action), action);
             if (!hotKey) {
                 continue;
             }
-            if (const std::optional<uint32_t> id = registerHotKey(*hotKey)) {
+            if (const std::optional<uint32_t> id = registerHotKey(*hotKey, scrollingPurpose(action))) {
                 registered[action] = *id;
-            } else {
-                failed << scrollingCaptureActionTitle(action);
             }
         }
     }
     if (registered != m_scrollingKeys) {
         m_scrollingKeys = std::move(registered);
         emit scrollingKeysChanged();
+    }
+    updateScrollingWarning();
+}
+
+void CaptureShortcutController::updateScrollingWarning() {
+    QStringList failed;
+    if (wantsScrollingKeys()) {
+        for (const ScrollingCaptureAction action : allScrollingCaptureActions) {
+            if (scrollingActionHotKey(scrollingShortcut(action), action) &&
+                !m_scrollingKeys.contains(action)) {
+                failed << scrollingCaptureActionTitle(action);
+            }
+        }
     }
     setScrollingWarning(failed.isEmpty() ? QString()
                                          : QStringLiteral("Shortcut unavailable for ") +
@@ -259,7 +295,10 @@ void CaptureShortcutController::handlePress(uint32_t id) {
     }
     for (const auto& [action, registered] : m_scrollingKeys) {
         if (registered == id) {
-            m_callbacks.performScrollingAction(action);
+            // A key bound for the whole run also reaches us between captures, where it means nothing.
+            if (m_isCaptureActive) {
+                m_callbacks.performScrollingAction(action);
+            }
             return;
         }
     }
@@ -270,6 +309,46 @@ void CaptureShortcutController::handlePress(uint32_t id) {
             }
             return;
         }
+    }
+}
+
+void CaptureShortcutController::handleRefusal(const std::vector<uint32_t>& ids) {
+    bool refused = false;
+    for (const uint32_t id : ids) {
+        if (m_startKey == id) {
+            qCWarning(lcController) << "the desktop did not bind the shortcut"
+                                    << captureShortcutTitle(m_shortcut) << "to start a scrolling capture";
+            // As a key taken at start: the stored choice stays for the next start.
+            m_startKey.reset();
+            m_shortcut = CaptureShortcut::disabled;
+            emit shortcutChanged();
+            refused = true;
+        }
+        for (auto key = m_stillKeys.begin(); key != m_stillKeys.end(); ++key) {
+            if (key->second.id == id) {
+                qCWarning(lcController) << "the desktop did not bind the shortcut"
+                                        << stillCaptureShortcutTitle(key->second.shortcut) << "of"
+                                        << stillCaptureActionTitle(key->first);
+                m_stillKeys.erase(key);
+                emit stillShortcutsChanged();
+                refused = true;
+                break;
+            }
+        }
+        for (auto key = m_scrollingKeys.begin(); key != m_scrollingKeys.end(); ++key) {
+            if (key->second == id) {
+                qCWarning(lcController)
+                    << "the desktop did not bind the shortcut of" << scrollingCaptureActionTitle(key->first);
+                m_scrollingKeys.erase(key);
+                emit scrollingKeysChanged();
+                updateScrollingWarning();
+                refused = true;
+                break;
+            }
+        }
+    }
+    if (refused) {
+        m_callbacks.onConflict();
     }
 }
 

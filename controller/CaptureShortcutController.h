@@ -16,13 +16,15 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace Ferrowind {
 
 /// The global shortcuts: one starts a scrolling capture at any time; two more pause or resume Auto-scroll
 /// and finish, registered only while a capture runs so that they do not take common keys from other
-/// programs the rest of the time; each still capture may have one of its own, none until the user picks
-/// it. Choices come from fixed lists and are stored in the preferences.
+/// programs the rest of the time (where the desktop binds keys for the whole run they are bound once and
+/// ignored between captures); each still capture may have one of its own, none until the user picks it.
+/// Choices come from fixed lists and are stored in the preferences.
 class CaptureShortcutController : public QObject {
     Q_OBJECT
 
@@ -31,7 +33,8 @@ public:
         std::function<void()> capture;
         std::function<void(ScrollingCaptureAction)> performScrollingAction;
         std::function<void(StillCaptureAction)> captureStill;
-        /// The chosen start shortcut is taken by another program, or no shortcut can work.
+        /// A chosen shortcut is taken by another program or turned down by the desktop, or no shortcut can
+        /// work.
         std::function<void()> onConflict;
     };
 
@@ -86,12 +89,16 @@ signals:
     void stillShortcutsChanged();
 
 private:
-    std::optional<uint32_t> registerHotKey(const HotKey& hotKey);
+    std::optional<uint32_t> registerHotKey(const HotKey& hotKey, const HotKeyPurpose& purpose);
+    bool wantsScrollingKeys() const;
     void registerScrollingShortcuts();
     void unregisterScrollingShortcuts();
+    void updateScrollingWarning();
     bool registerStoredStillShortcuts();
     void releaseStillShortcut(StillCaptureAction action);
     void handlePress(uint32_t id);
+    /// Keys the desktop did not bind after all: they are gone, and the user is told once.
+    void handleRefusal(const std::vector<uint32_t>& ids);
     void setScrollingWarning(const QString& warning);
 
     HotKeyService& m_service;

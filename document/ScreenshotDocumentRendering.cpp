@@ -1,5 +1,6 @@
 #include "ScreenshotDocument.h"
 
+#include "LargeImage.h"
 #include "LegacyMarks.h"
 #include "MarkShapes.h"
 #include "Overloaded.h"
@@ -96,7 +97,7 @@ std::optional<QRectF> redactedRect(const ScreenshotEdit& edit) {
 
 Expected<QImage, RenderFailure> paint(const QImage& original, const ScreenshotLayout& layout,
                                       const std::vector<const ScreenshotEdit*>& drawable, double scale) {
-    QImage output(layout.size().toSize(), QImage::Format_RGBA8888_Premultiplied);
+    QImage output = largeImage(layout.size().toSize(), QImage::Format_RGBA8888_Premultiplied);
     if (output.isNull()) {
         return unexpected(RenderFailure::exportFailed);
     }

@@ -56,7 +56,8 @@ QtCaptureOverlay::~QtCaptureOverlay() {
     delete m_controls.data();
 }
 
-void QtCaptureOverlay::select(const std::vector<CaptureDisplay>& displays, const QString& instruction,
+void QtCaptureOverlay::select(const std::vector<CaptureDisplay>& displays,
+                              const std::map<uint32_t, QImage>& pictures, const QString& instruction,
                               double minimumPixels, Selected onSelected, std::function<void()> onCancel) {
     close();
     auto selected = std::make_shared<Selected>(std::move(onSelected));
@@ -71,7 +72,9 @@ void QtCaptureOverlay::select(const std::vector<CaptureDisplay>& displays, const
         options.pixelScale = display.scale > 0 ? display.scale : 1;
         options.minimumSide = std::ceil(minimumPixels / options.pixelScale);
         options.instruction = instruction;
-        if (screen != nullptr) {
+        if (const auto picture = pictures.find(display.displayID); picture != pictures.end()) {
+            options.background = picture->second;
+        } else if (screen != nullptr) {
             options.background = screen->grabWindow(0).toImage();
         }
         auto* view = new SelectionView(std::move(options));

@@ -21,8 +21,9 @@ public:
     QtCaptureOverlay(const QtCaptureOverlay&) = delete;
     QtCaptureOverlay& operator=(const QtCaptureOverlay&) = delete;
 
-    void select(const std::vector<CaptureDisplay>& displays, const QString& instruction, double minimumPixels,
-                Selected onSelected, std::function<void()> onCancel) override;
+    void select(const std::vector<CaptureDisplay>& displays, const std::map<uint32_t, QImage>& pictures,
+                const QString& instruction, double minimumPixels, Selected onSelected,
+                std::function<void()> onCancel) override;
     void showCapture(const QRectF& rect, const CaptureDisplay& display, CaptureModel& model) override;
     void close() override;
 

@@ -20,6 +20,7 @@
 #endif
 #ifdef FERROWIND_HAVE_PORTAL
 #include <persistence/SettingsPreferences.h>
+#include <platform/portal/PortalHotKeyService.h>
 #include <platform/portal/PortalScreenGrabber.h>
 #include <platform/portal/PortalScrollEventPoster.h>
 #include <platform/portal/PortalWindowList.h>
@@ -162,6 +163,11 @@ Platform portalPlatform(const QProcessEnvironment& environment) {
     platform.scrollEvents = std::make_unique<PortalScrollEventPoster>(settings.pointer);
     platform.grabber = std::make_unique<PortalScreenGrabber>(std::move(settings));
     platform.windows = std::make_unique<PortalWindowList>();
+    // Where the desktop has no shortcuts portal the menu says that global shortcuts are unavailable.
+    if (PortalGlobalShortcuts::isOffered(bus)) {
+        qCInfo(lcApp) << "global shortcuts through the desktop's portal";
+        platform.hotKeys = std::make_unique<PortalHotKeyService>(bus);
+    }
     return platform;
 }
 #else

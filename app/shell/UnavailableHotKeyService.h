@@ -9,9 +9,10 @@ namespace Ferrowind {
 class UnavailableHotKeyService final : public HotKeyService {
 public:
     bool isAvailable() const override { return false; }
-    bool installHandler(PressHandler) override { return false; }
+    bool keysStayBound() const override { return false; }
+    bool installHandler(Handlers) override { return false; }
     void removeHandler() override {}
-    bool registerHotKey(uint32_t, const HotKey&) override { return false; }
+    bool registerHotKey(uint32_t, const HotKey&, const HotKeyPurpose&) override { return false; }
     void unregisterHotKey(uint32_t) override {}
 };
 

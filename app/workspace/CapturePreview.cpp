@@ -34,7 +34,6 @@
 #include <QStackedLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace Ferrowind {
 
@@ -791,14 +790,13 @@ void CapturePreview::prepareEditingBackground(const CapturePreviewState::Editing
             cancelRegion();
         }
     });
-    watcher->setFuture(
-        QtConcurrent::run(&workspaceRenderPool(), [document, request]() -> std::optional<QImage> {
-            auto rendered = request.crop ? document.renderForCrop() : document.render(request.omitted);
-            if (!rendered) {
-                return std::nullopt;
-            }
-            return std::move(rendered).value();
-        }));
+    watcher->setFuture(renderInBackground([document, request]() -> std::optional<QImage> {
+        auto rendered = request.crop ? document.renderForCrop() : document.render(request.omitted);
+        if (!rendered) {
+            return std::nullopt;
+        }
+        return std::move(rendered).value();
+    }));
 }
 
 void CapturePreview::confirmRegion() {

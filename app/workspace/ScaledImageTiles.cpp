@@ -3,7 +3,6 @@
 
 #include <QFutureWatcher>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
@@ -79,12 +78,24 @@ QImage ScaledImageTiles::sampledBand(int width, int rows, double top, double row
     // Drawn as it is, in the painter's own format: Qt would convert or scale anything else with the help of
     // its thread pool, the wait this stand-in is there to avoid.
     QImage sampled(width, rows, QImage::Format_RGB32);
+    std::vector<int> sourceX(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        sourceX[static_cast<std::size_t>(x)] =
+            std::min(static_cast<int>((x + 0.5) * rowsPerDevice), m_image.width() - 1);
+    }
+    const QPixelFormat layout = m_image.pixelFormat();
+    // Rendered parts are 8-bit RGBA, read in place: a call to `pixel` for each costs milliseconds a band.
+    const bool rgbaBytes = layout.bitsPerPixel() == 32 &&
+                           layout.typeInterpretation() == QPixelFormat::UnsignedByte &&
+                           layout.colorModel() == QPixelFormat::RGB;
     for (int y = 0; y < rows; ++y) {
         const int sourceY = std::min(static_cast<int>(top + (y + 0.5) * rowsPerDevice), m_image.height() - 1);
         auto* line = reinterpret_cast<QRgb*>(sampled.scanLine(y));
+        const uchar* source = m_image.constScanLine(sourceY);
         for (int x = 0; x < width; ++x) {
-            line[x] = m_image.pixel(
-                std::min(static_cast<int>((x + 0.5) * rowsPerDevice), m_image.width() - 1), sourceY);
+            const int from = sourceX[static_cast<std::size_t>(x)];
+            line[x] = rgbaBytes ? qRgb(source[4 * from], source[4 * from + 1], source[4 * from + 2])
+                                : m_image.pixel(from, sourceY);
         }
     }
     return sampled;
@@ -123,9 +134,8 @@ void ScaledImageTiles::requestBand(int index) {
                          keep(index, watcher->result());
                          m_bandReady();
                      });
-    watcher->setFuture(QtConcurrent::run(&workspaceRenderPool(), [image = m_image, width = m_width, index] {
-        return scaledBand(image, width, index);
-    }));
+    watcher->setFuture(renderInBackground(
+        [image = m_image, width = m_width, index] { return scaledBand(image, width, index); }));
 }
 
 QImage ScaledImageTiles::scaledBand(const QImage& image, int width, int index) {

@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -57,7 +56,7 @@ void ScreenshotMinimap::reduceImage() {
         return;
     }
     const QImage source = m_image;
-    m_reduction.setFuture(QtConcurrent::run(&workspaceRenderPool(), [source] {
+    m_reduction.setFuture(renderInBackground([source] {
         return source.scaled(CanvasGeometry::minimapImageSize(source.size()), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
     }));

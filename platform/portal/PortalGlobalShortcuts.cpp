@@ -1,5 +1,6 @@
 #include "PortalGlobalShortcuts.h"
 #include "PortalLogging.h"
+#include "PortalShortcutTrigger.h"
 #include "PortalTypes.h"
 
 #include <QDBusMessage>
@@ -11,54 +12,12 @@ namespace Ferrowind {
 namespace {
 
 const QString globalShortcuts = QStringLiteral("global shortcuts");
-
-/// The keyboard's name of a key, as the desktop's shortcut settings write it; empty for a key they have
-/// no name for.
-QString keyName(Qt::Key key) {
-    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) {
-        return QString(QChar(key)).toLower();
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
-        return QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
-    }
-    switch (key) {
-    case Qt::Key_Print:
-        return QStringLiteral("Print");
-    case Qt::Key_Return:
-        return QStringLiteral("Return");
-    case Qt::Key_Escape:
-        return QStringLiteral("Escape");
-    case Qt::Key_Space:
-        return QStringLiteral("space");
-    default:
-        return {};
-    }
-}
-
-void closeSession(const QDBusConnection& bus, const QString& session) {
-    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session,
-                                                 "org.freedesktop.portal.Session", "Close"));
-}
+const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
 
 } // namespace
 
-QString shortcutTrigger(const HotKey& hotKey) {
-    const QString key = keyName(hotKey.key);
-    if (key.isEmpty()) {
-        return {};
-    }
-    QStringList parts;
-    const std::pair<Qt::KeyboardModifier, const char*> modifiers[] = {{Qt::MetaModifier, "LOGO"},
-                                                                      {Qt::ControlModifier, "CTRL"},
-                                                                      {Qt::AltModifier, "ALT"},
-                                                                      {Qt::ShiftModifier, "SHIFT"}};
-    for (const auto& [modifier, name] : modifiers) {
-        if (hotKey.modifiers.testFlag(modifier)) {
-            parts.append(QString::fromLatin1(name));
-        }
-    }
-    parts.append(key);
-    return parts.join('+');
+void PortalGlobalShortcuts::closeSession(const QDBusConnection& bus, const QString& session) {
+    bus.asyncCall(QDBusMessage::createMethodCall(PortalRequest::service, session, sessionInterface, "Close"));
 }
 
 bool PortalGlobalShortcuts::isOffered(const QDBusConnection& bus) {
@@ -121,12 +80,18 @@ PortalShortcutPresses::PortalShortcutPresses(QDBusConnection bus, QString sessio
     : QObject(parent), m_bus(std::move(bus)), m_session(std::move(session)) {
     m_bus.connect(PortalRequest::service, PortalRequest::path, PortalGlobalShortcuts::interface, "Activated",
                   this, SLOT(onActivated(QDBusMessage)));
+    m_bus.connect(PortalRequest::service, m_session, sessionInterface, "Closed", this, SLOT(onClosed()));
 }
 
 PortalShortcutPresses::~PortalShortcutPresses() {
     m_bus.disconnect(PortalRequest::service, PortalRequest::path, PortalGlobalShortcuts::interface,
                      "Activated", this, SLOT(onActivated(QDBusMessage)));
-    closeSession(m_bus, m_session);
+    m_bus.disconnect(PortalRequest::service, m_session, sessionInterface, "Closed", this, SLOT(onClosed()));
+    PortalGlobalShortcuts::closeSession(m_bus, m_session);
+}
+
+void PortalShortcutPresses::onClosed() {
+    emit closed();
 }
 
 void PortalShortcutPresses::onActivated(const QDBusMessage& message) {

@@ -37,9 +37,6 @@ struct PortalShortcutBindings {
     std::vector<QString> refused;
 };
 
-/// The keys of `hotKey` as the desktop's shortcut settings write them ("LOGO+SHIFT+9", "CTRL+Print").
-QString shortcutTrigger(const HotKey& hotKey);
-
 /// The GlobalShortcuts portal: the desktop binds the keys (usually after asking the user in a dialog of
 /// its own) and reports each press as the session's Activated signal. A session binds once; other keys
 /// need a new session.
@@ -54,10 +51,12 @@ public:
     static Expected<PortalShortcutBindings, PortalError> bind(const QDBusConnection& bus,
                                                               const std::vector<PortalShortcut>& shortcuts,
                                                               PortalCancellation& cancellation);
+    /// Ends a session: the desktop lets its keys go.
+    static void closeSession(const QDBusConnection& bus, const QString& session);
 };
 
-/// The presses of one session's shortcuts, reported on the thread this object lives on; closes the
-/// session when destroyed.
+/// The presses of one session's shortcuts, reported on the thread this object lives on, and the end of the
+/// session where the desktop ends it; closes the session when destroyed.
 class PortalShortcutPresses final : public QObject {
     Q_OBJECT
 public:
@@ -68,9 +67,12 @@ public:
 
 signals:
     void activated(const QString& id);
+    /// The desktop ended the session: its keys no longer reach the program.
+    void closed();
 
 private slots:
     void onActivated(const QDBusMessage& message);
+    void onClosed();
 
 private:
     QDBusConnection m_bus;

@@ -95,6 +95,32 @@ PortalScreenGrabber::cutFromScreenshot(const CaptureDisplay& display,
     return cutFromDesktop(*desktop, *all, display, configuration);
 }
 
+bool PortalScreenGrabber::picturesScreensBeforeSelection() {
+    return ScreenshotPortal::isOffered(m_settings.portal.bus);
+}
+
+Expected<std::map<uint32_t, QImage>, CaptureError>
+PortalScreenGrabber::captureDisplayPictures(const std::vector<CaptureDisplay>& displays) {
+    PortalCancellation cancellation;
+    const auto desktop =
+        ScreenshotPortal::take({m_settings.portal.bus, m_settings.screenshotFolders}, cancellation);
+    if (!desktop) {
+        return unexpected(desktop.error().captureError());
+    }
+    std::map<uint32_t, QImage> pictures;
+    for (const CaptureDisplay& display : displays) {
+        StreamConfiguration whole;
+        whole.width = std::lround(display.frame.width() * display.scale);
+        whole.height = std::lround(display.frame.height() * display.scale);
+        auto picture = cutFromDesktop(*desktop, displays, display, whole);
+        if (!picture) {
+            return unexpected(picture.error());
+        }
+        pictures.emplace(display.displayID, std::move(*picture));
+    }
+    return pictures;
+}
+
 Expected<QImage, CaptureError> PortalScreenGrabber::captureWindowImage(WindowID, const StreamConfiguration&) {
     return unexpected(CaptureFailure::windowUnavailable());
 }

@@ -36,6 +36,13 @@ public:
     /// answered the desktop: call it on a background thread.
     Expected<QImage, CaptureError> captureImage(const ContentFilter& filter,
                                                 const StreamConfiguration& configuration) override;
+    /// Where the desktop has the Screenshot portal: the toolkit cannot look at the screens on Wayland, so
+    /// the overlay shows the portal's picture, and a still cut from it needs no second picture.
+    bool picturesScreensBeforeSelection() override;
+    /// Cut from one picture of the whole desktop through the Screenshot portal. Blocks until the desktop
+    /// answered: call it on a background thread.
+    Expected<std::map<uint32_t, QImage>, CaptureError>
+    captureDisplayPictures(const std::vector<CaptureDisplay>& displays) override;
     /// This program knows no windows by number here: `windowUnavailable`.
     Expected<QImage, CaptureError> captureWindowImage(WindowID window,
                                                       const StreamConfiguration& configuration) override;

@@ -78,11 +78,12 @@ bool X11HotKeyService::isAvailable() const {
     return m_connection != nullptr && xcb_connection_has_error(m_connection) == 0;
 }
 
-bool X11HotKeyService::installHandler(PressHandler handler) {
+bool X11HotKeyService::installHandler(Handlers handlers) {
     if (!isAvailable()) {
         return false;
     }
-    m_handler = std::move(handler);
+    // A grab is taken or refused at once: nothing is ever turned down later.
+    m_handler = std::move(handlers.pressed);
     if (!m_notifier) {
         m_notifier =
             std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read);
@@ -96,7 +97,7 @@ void X11HotKeyService::removeHandler() {
     m_notifier.reset();
 }
 
-bool X11HotKeyService::registerHotKey(uint32_t id, const HotKey& hotKey) {
+bool X11HotKeyService::registerHotKey(uint32_t id, const HotKey& hotKey, const HotKeyPurpose&) {
     if (!isAvailable() || m_registrations.contains(id)) {
         return false;
     }
@@ -239,7 +240,7 @@ void X11HotKeyService::handleKeyPress(uint8_t keycode, uint16_t state) {
                              registration.keycodes.end();
         if (sameKey && registration.modifiers == modifiers && m_handler) {
             // The handler may register or unregister keys: call it with nothing held from the map.
-            const PressHandler handler = m_handler;
+            const auto handler = m_handler;
             handler(id);
             return;
         }

@@ -30,11 +30,13 @@ public:
     ~X11HotKeyService() override;
 
     bool isAvailable() const override;
-    bool installHandler(PressHandler handler) override;
+    /// A grab costs nothing and asks nobody: keys come and go as they are needed.
+    bool keysStayBound() const override { return false; }
+    bool installHandler(Handlers handlers) override;
     void removeHandler() override;
     /// Fails when another client holds the key (the server answers BadAccess); whatever was grabbed for it
     /// is released again.
-    bool registerHotKey(uint32_t id, const HotKey& hotKey) override;
+    bool registerHotKey(uint32_t id, const HotKey& hotKey, const HotKeyPurpose& purpose) override;
     void unregisterHotKey(uint32_t id) override;
 
 private:
@@ -66,7 +68,7 @@ private:
     _XCBKeySymbols* m_keySymbols = nullptr;
     ModifierMasks m_masks{};
     std::unique_ptr<QSocketNotifier> m_notifier;
-    PressHandler m_handler;
+    std::function<void(uint32_t id)> m_handler;
     std::map<uint32_t, Registration> m_registrations;
 };
 

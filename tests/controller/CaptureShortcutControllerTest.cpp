@@ -1,6 +1,7 @@
 #include <controller/CaptureShortcutController.h>
 #include <support/FakeHotKeyService.h>
 #include <support/MemoryPreferences.h>
+#include <support/RecordedShortcuts.h>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,8 @@ class CaptureShortcutControllerTest : public testing::Test {
 protected:
     CaptureShortcutController& controller() {
         if (!m_controller) {
-            m_controller = std::make_unique<CaptureShortcutController>(
-                m_service, m_defaults,
-                CaptureShortcutController::Callbacks{
-                    .capture = [this] { ++m_captures; },
-                    .performScrollingAction = [this](ScrollingCaptureAction a) { m_actions.push_back(a); },
-                    .captureStill = [this](StillCaptureAction a) { m_stills.push_back(a); },
-                    .onConflict = [this] { ++m_conflicts; },
-                });
+            m_controller =
+                std::make_unique<CaptureShortcutController>(m_service, m_defaults, m_record.callbacks());
         }
         return *m_controller;
     }
@@ -55,10 +50,7 @@ protected:
 
     FakeHotKeyService m_service;
     MemoryPreferences m_defaults;
-    int m_captures = 0;
-    int m_conflicts = 0;
-    std::vector<ScrollingCaptureAction> m_actions;
-    std::vector<StillCaptureAction> m_stills;
+    RecordedShortcuts m_record;
     std::unique_ptr<CaptureShortcutController> m_controller;
 };
 
@@ -74,10 +66,10 @@ TEST_F(CaptureShortcutControllerTest, FreshStartRegistersSuperShiftNineAsTheFirs
     EXPECT_EQ(m_service.registered, (std::map<uint32_t, HotKey>{{1, superShiftNine}}));
     EXPECT_EQ(m_defaults.value(startKey).toString(), "commandShiftNine");
     EXPECT_TRUE(controller().scrollingKeys().empty());
-    EXPECT_EQ(m_conflicts, 0);
+    EXPECT_EQ(m_record.conflicts, 0);
 
     m_service.press(1);
-    EXPECT_EQ(m_captures, 1);
+    EXPECT_EQ(m_record.captures, 1);
 }
 
 TEST_F(CaptureShortcutControllerTest, StoredStartShortcutIsRegisteredAtStart) {
@@ -111,14 +103,14 @@ TEST_F(CaptureShortcutControllerTest, TakenShortcutKeepsThePreviousChoiceRegiste
 
     controller().setShortcut(CaptureShortcut::controlShiftS);
 
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(controller().shortcut(), CaptureShortcut::commandShiftNine);
     EXPECT_EQ(m_service.registered, (std::map<uint32_t, HotKey>{{1, superShiftNine}}));
     EXPECT_EQ(m_defaults.value(startKey).toString(), "commandShiftNine");
     // A picker that showed the refused choice is told to show the old one again.
     EXPECT_EQ(changes, 1);
     m_service.press(1);
-    EXPECT_EQ(m_captures, 1);
+    EXPECT_EQ(m_record.captures, 1);
 
     // The refused attempt used id 2; the next registration gets 3.
     controller().setShortcut(CaptureShortcut::commandShiftZero);
@@ -136,7 +128,7 @@ TEST_F(CaptureShortcutControllerTest, ChoosingNoneUnregistersTheStartKeyOnce) {
     controller().setShortcut(CaptureShortcut::disabled);
     EXPECT_EQ(m_defaults.value(startKey).toString(), "untouched");
     m_service.press(1);
-    EXPECT_EQ(m_captures, 0);
+    EXPECT_EQ(m_record.captures, 0);
 }
 
 TEST_F(CaptureShortcutControllerTest, ActionKeysExistOnlyWhileCapturing) {
@@ -153,8 +145,8 @@ TEST_F(CaptureShortcutControllerTest, ActionKeysExistOnlyWhileCapturing) {
 
     m_service.press(controller().scrollingKeys().at(ScrollingCaptureAction::finish));
     m_service.press(controller().scrollingKeys().at(ScrollingCaptureAction::autoScroll));
-    EXPECT_EQ(m_actions, (std::vector<ScrollingCaptureAction>{ScrollingCaptureAction::finish,
-                                                              ScrollingCaptureAction::autoScroll}));
+    EXPECT_EQ(m_record.actions, (std::vector<ScrollingCaptureAction>{ScrollingCaptureAction::finish,
+                                                                     ScrollingCaptureAction::autoScroll}));
     const uint32_t finishID = controller().scrollingKeys().at(ScrollingCaptureAction::finish);
 
     controller().setCaptureActive(false);
@@ -162,7 +154,7 @@ TEST_F(CaptureShortcutControllerTest, ActionKeysExistOnlyWhileCapturing) {
     EXPECT_EQ(controller().menuShortcut(ScrollingCaptureAction::finish), std::nullopt);
     // A press of a key that is gone does nothing.
     m_service.press(finishID);
-    EXPECT_EQ(m_actions.size(), 2u);
+    EXPECT_EQ(m_record.actions.size(), 2u);
 }
 
 TEST_F(CaptureShortcutControllerTest, ActionChoicesShapeTheKeysAndTheWarning) {
@@ -232,10 +224,10 @@ TEST_F(CaptureShortcutControllerTest, StopUnregistersEverythingAndRemovesTheList
 TEST_F(CaptureShortcutControllerTest, NoListenerMeansAConflictAndNoKeys) {
     m_service.canInstall = false;
     controller().start();
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(controller().shortcut(), CaptureShortcut::disabled);
     controller().setShortcut(CaptureShortcut::controlShiftS);
-    EXPECT_EQ(m_conflicts, 2);
+    EXPECT_EQ(m_record.conflicts, 2);
     controller().setCaptureActive(true);
     EXPECT_TRUE(m_service.registered.empty());
 }
@@ -245,7 +237,7 @@ TEST_F(CaptureShortcutControllerTest, DesktopWithoutShortcutsIsQuiet) {
     controller().start();
     controller().setCaptureActive(true);
     EXPECT_FALSE(controller().isAvailable());
-    EXPECT_EQ(m_conflicts, 0);
+    EXPECT_EQ(m_record.conflicts, 0);
     EXPECT_TRUE(m_service.registered.empty());
     EXPECT_TRUE(controller().scrollingWarning().isEmpty());
 }
@@ -268,16 +260,16 @@ TEST_F(CaptureShortcutControllerTest, StillCapturesHaveNoKeysUntilTheUserChooses
     m_service.press(3);
     m_service.press(2);
     m_service.press(1);
-    EXPECT_EQ(m_stills,
+    EXPECT_EQ(m_record.stills,
               (std::vector<StillCaptureAction>{StillCaptureAction::lastArea, StillCaptureAction::area}));
-    EXPECT_EQ(m_captures, 1);
-    EXPECT_EQ(m_conflicts, 0);
+    EXPECT_EQ(m_record.captures, 1);
+    EXPECT_EQ(m_record.conflicts, 0);
 
     controller().setStillShortcut(StillCaptureShortcut::disabled, StillCaptureAction::area);
     EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, superPrint}));
     EXPECT_EQ(m_defaults.value(areaKey).toString(), "disabled");
     m_service.press(2);
-    EXPECT_EQ(m_stills.size(), 2u);
+    EXPECT_EQ(m_record.stills.size(), 2u);
 }
 
 TEST_F(CaptureShortcutControllerTest, StoredStillShortcutsAreRegisteredAtStartAfterTheStartKey) {
@@ -290,7 +282,7 @@ TEST_F(CaptureShortcutControllerTest, StoredStillShortcutsAreRegisteredAtStartAf
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::window), StillCaptureShortcut::print);
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::display), StillCaptureShortcut::disabled);
     m_service.press(2);
-    EXPECT_EQ(m_stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
+    EXPECT_EQ(m_record.stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
 
     controller().stop();
     EXPECT_TRUE(m_service.registered.empty());
@@ -307,7 +299,7 @@ TEST_F(CaptureShortcutControllerTest, ATakenStillKeyIsAConflictAndChangesNothing
 
     controller().setStillShortcut(StillCaptureShortcut::print, StillCaptureAction::area);
 
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::area), StillCaptureShortcut::shiftPrint);
     EXPECT_EQ(m_defaults.value(areaKey).toString(), "shiftPrint");
@@ -319,7 +311,7 @@ TEST_F(CaptureShortcutControllerTest, AStoredStillKeyHeldElsewhereAtStartIsRepor
     m_service.taken = {print};
     controller().start();
 
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::display), StillCaptureShortcut::disabled);
     EXPECT_EQ(m_defaults.value(displayKey).toString(), "print");
     EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine}));
@@ -332,12 +324,126 @@ TEST_F(CaptureShortcutControllerTest, AKeyChosenForAnotherStillCaptureMovesToIt)
 
     controller().setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::window);
 
-    EXPECT_EQ(m_conflicts, 0);
+    EXPECT_EQ(m_record.conflicts, 0);
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::area), StillCaptureShortcut::disabled);
     EXPECT_EQ(controller().stillShortcut(StillCaptureAction::window), StillCaptureShortcut::shiftPrint);
     EXPECT_EQ(m_defaults.value(areaKey).toString(), "disabled");
     EXPECT_EQ(m_defaults.value(windowKey).toString(), "shiftPrint");
     EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, shiftPrint}));
-    m_service.press(2);
-    EXPECT_EQ(m_stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
+    // Registered again for the capture it now starts, so that a desktop names it rightly.
+    EXPECT_EQ(m_service.idOf("stillCapture.area"), 0u);
+    m_service.press(m_service.idOf("stillCapture.window"));
+    EXPECT_EQ(m_record.stills, std::vector<StillCaptureAction>{StillCaptureAction::window});
+}
+
+TEST_F(CaptureShortcutControllerTest, KeysAreRegisteredUnderNamesThatNeverChange) {
+    // A desktop that binds keys for the whole run remembers the keys its user gave by these names.
+    m_service.bindsForTheRun = true;
+    m_defaults.setValue(areaKey, "print");
+    m_defaults.setValue(windowKey, "shiftPrint");
+    m_defaults.setValue(displayKey, "superPrint");
+    m_defaults.setValue(lastAreaKey, "controlPrint");
+    controller().start();
+
+    std::vector<QString> names;
+    for (const auto& [id, name] : m_service.purposes) {
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<QString>{"scrollingCapture", "stillCapture.area", "stillCapture.window",
+                                           "stillCapture.display", "stillCapture.lastArea",
+                                           "scrollingAction.autoScroll", "scrollingAction.finish"}));
+}
+
+/// A desktop that binds keys for the whole run (the shortcuts portal): every key once at start.
+class LastingShortcutsTest : public CaptureShortcutControllerTest {
+protected:
+    void SetUp() override { m_service.bindsForTheRun = true; }
+};
+
+TEST_F(LastingShortcutsTest, ActionKeysAreBoundOnceAndActOnlyDuringACapture) {
+    controller().start();
+    const auto atStart = m_service.registered;
+    EXPECT_EQ(registeredKeys(), (std::vector<HotKey>{superShiftNine, standardAutoScroll, standardFinish}));
+    const uint32_t finish = m_service.idOf("scrollingAction.finish");
+    const uint32_t autoScroll = m_service.idOf("scrollingAction.autoScroll");
+
+    m_service.press(finish);
+    m_service.press(autoScroll);
+    EXPECT_TRUE(m_record.actions.empty());
+    EXPECT_EQ(controller().menuShortcut(ScrollingCaptureAction::finish), std::nullopt);
+
+    controller().setCaptureActive(true);
+    EXPECT_EQ(m_service.registered, atStart);
+    EXPECT_EQ(controller().menuShortcut(ScrollingCaptureAction::finish), standardFinish);
+    m_service.press(finish);
+    EXPECT_EQ(m_record.actions, std::vector<ScrollingCaptureAction>{ScrollingCaptureAction::finish});
+
+    controller().setCaptureActive(false);
+    EXPECT_EQ(m_service.registered, atStart);
+    m_service.press(autoScroll);
+    EXPECT_EQ(m_record.actions.size(), 1u);
+    m_service.press(m_service.idOf("scrollingCapture"));
+    EXPECT_EQ(m_record.captures, 1);
+
+    controller().stop();
+    EXPECT_TRUE(m_service.registered.empty());
+}
+
+TEST_F(LastingShortcutsTest, KeysTheDesktopTurnsDownLaterAreAConflictAndGone) {
+    struct Case {
+        const char* name;
+        std::vector<QString> refused;
+        CaptureShortcut shortcut;
+        StillCaptureShortcut area;
+        QString warning;
+    };
+    const Case cases[] = {
+        {"the start key", {"scrollingCapture"}, CaptureShortcut::disabled, StillCaptureShortcut::print, ""},
+        {"a still key",
+         {"stillCapture.area"},
+         CaptureShortcut::commandShiftNine,
+         StillCaptureShortcut::disabled,
+         ""},
+        {"an action key",
+         {"scrollingAction.finish"},
+         CaptureShortcut::commandShiftNine,
+         StillCaptureShortcut::print,
+         "Shortcut unavailable for Finish Capture. Use the capture controls."},
+        {"all at once",
+         {"scrollingCapture", "stillCapture.area", "scrollingAction.autoScroll"},
+         CaptureShortcut::disabled,
+         StillCaptureShortcut::disabled,
+         "Shortcut unavailable for Pause or Resume Auto-scroll. Use the capture controls."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_controller.reset();
+        m_record.conflicts = 0;
+        m_record.captures = 0;
+        m_defaults.setValue(startKey, "commandShiftNine");
+        m_defaults.setValue(areaKey, "print");
+        controller().start();
+        controller().setCaptureActive(true);
+        std::vector<uint32_t> ids;
+        for (const QString& name : c.refused) {
+            ids.push_back(m_service.idOf(name));
+        }
+
+        m_service.refuse(ids);
+
+        EXPECT_EQ(m_record.conflicts, 1);
+        EXPECT_EQ(controller().shortcut(), c.shortcut);
+        EXPECT_EQ(controller().stillShortcut(StillCaptureAction::area), c.area);
+        EXPECT_EQ(controller().scrollingWarning(), c.warning);
+        // The choices stay stored: the desktop may bind them at the next start.
+        EXPECT_EQ(m_defaults.value(startKey).toString(), "commandShiftNine");
+        EXPECT_EQ(m_defaults.value(areaKey).toString(), "print");
+        for (const uint32_t id : ids) {
+            m_service.press(id);
+        }
+        EXPECT_EQ(m_record.captures, 0);
+        // Keys the controller had let go of meanwhile are no conflict.
+        m_service.refuse({12345});
+        EXPECT_EQ(m_record.conflicts, 1);
+    }
 }

@@ -4,6 +4,7 @@
 #include <controller/CaptureShortcutController.h>
 #include <platform/x11/X11HotKeyService.h>
 #include <support/MemoryPreferences.h>
+#include <support/RecordedShortcuts.h>
 
 #include <QCoreApplication>
 
@@ -33,14 +34,8 @@ protected:
         m_session = std::move(*session);
         m_service = std::make_unique<X11HotKeyService>(m_session->displayName());
         ASSERT_TRUE(m_service->isAvailable());
-        m_shortcuts = std::make_unique<CaptureShortcutController>(
-            *m_service, m_defaults,
-            CaptureShortcutController::Callbacks{
-                .capture = [this] { ++m_captures; },
-                .performScrollingAction = [this](ScrollingCaptureAction a) { m_actions.push_back(a); },
-                .captureStill = [this](StillCaptureAction a) { m_stills.push_back(a); },
-                .onConflict = [this] { ++m_conflicts; },
-            });
+        m_shortcuts =
+            std::make_unique<CaptureShortcutController>(*m_service, m_defaults, m_record.callbacks());
     }
 
     void TearDown() override {
@@ -92,44 +87,41 @@ protected:
     MemoryPreferences m_defaults;
     std::unique_ptr<X11HotKeyService> m_service;
     std::unique_ptr<CaptureShortcutController> m_shortcuts;
-    int m_captures = 0;
-    int m_conflicts = 0;
-    std::vector<ScrollingCaptureAction> m_actions;
-    std::vector<StillCaptureAction> m_stills;
+    RecordedShortcuts m_record;
 };
 
 TEST_F(X11HotKeyServiceTest, SuperShiftNineStartsACaptureWithAndWithoutNumLock) {
     m_shortcuts->start();
-    ASSERT_EQ(m_conflicts, 0);
+    ASSERT_EQ(m_record.conflicts, 0);
     ASSERT_EQ(m_shortcuts->shortcut(), CaptureShortcut::commandShiftNine);
 
     xdotool({"key", "super+shift+9"});
-    EXPECT_TRUE(eventually([&] { return m_captures == 1; }));
+    EXPECT_TRUE(eventually([&] { return m_record.captures == 1; }));
 
     // The server compares the whole modifier state: NumLock on must not hide the shortcut.
     xdotool({"key", "Num_Lock"});
     xdotool({"key", "super+shift+9"});
-    EXPECT_TRUE(eventually([&] { return m_captures == 2; }));
+    EXPECT_TRUE(eventually([&] { return m_record.captures == 2; }));
     xdotool({"key", "Num_Lock"});
 
     // Without Shift it is another key.
     xdotool({"key", "super+9"});
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_captures, 2);
+    EXPECT_EQ(m_record.captures, 2);
 }
 
 TEST_F(X11HotKeyServiceTest, ActionKeysWorkOnlyWhileCapturing) {
     m_shortcuts->start();
     xdotool({"key", "super+alt+shift+Return"});
     QCoreApplication::processEvents();
-    EXPECT_TRUE(m_actions.empty());
+    EXPECT_TRUE(m_record.actions.empty());
 
     m_shortcuts->setCaptureActive(true);
     xdotool({"key", "super+alt+shift+Return"});
     xdotool({"key", "super+alt+shift+a"});
-    EXPECT_TRUE(eventually([&] { return m_actions.size() == 2; }));
-    EXPECT_EQ(m_actions, (std::vector<ScrollingCaptureAction>{ScrollingCaptureAction::finish,
-                                                              ScrollingCaptureAction::autoScroll}));
+    EXPECT_TRUE(eventually([&] { return m_record.actions.size() == 2; }));
+    EXPECT_EQ(m_record.actions, (std::vector<ScrollingCaptureAction>{ScrollingCaptureAction::finish,
+                                                                     ScrollingCaptureAction::autoScroll}));
 }
 
 TEST_F(X11HotKeyServiceTest, AKeyAnotherProgramHoldsIsAConflictAndNothingOfItStaysGrabbed) {
@@ -139,7 +131,7 @@ TEST_F(X11HotKeyServiceTest, AKeyAnotherProgramHoldsIsAConflictAndNothingOfItSta
     ASSERT_TRUE(grabAsOtherClient(other, superShift | XCB_MOD_MASK_2));
 
     m_shortcuts->start();
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(m_shortcuts->shortcut(), CaptureShortcut::disabled);
     EXPECT_FALSE(m_defaults.value("scrollingCaptureShortcut").isValid());
 
@@ -151,7 +143,7 @@ TEST_F(X11HotKeyServiceTest, AKeyAnotherProgramHoldsIsAConflictAndNothingOfItSta
 
     // Once the key is free, choosing it again works.
     m_shortcuts->setShortcut(CaptureShortcut::commandShiftNine);
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(m_shortcuts->shortcut(), CaptureShortcut::commandShiftNine);
 }
 
@@ -161,7 +153,7 @@ TEST_F(X11HotKeyServiceTest, StillCaptureKeysWorkWhileATerminalHasTheFocus) {
     m_shortcuts->setStillShortcut(StillCaptureShortcut::superPrint, StillCaptureAction::window);
     m_shortcuts->setStillShortcut(StillCaptureShortcut::print, StillCaptureAction::display);
     m_shortcuts->setStillShortcut(StillCaptureShortcut::controlShiftPrint, StillCaptureAction::lastArea);
-    ASSERT_EQ(m_conflicts, 0);
+    ASSERT_EQ(m_record.conflicts, 0);
 
     // The user works in a terminal: it has the keyboard focus when the keys are pressed.
     auto terminal = m_session->launch({"xterm", "-T", "FerrowindKeysTerminal", "-e", "sleep", "600"});
@@ -176,17 +168,18 @@ TEST_F(X11HotKeyServiceTest, StillCaptureKeysWorkWhileATerminalHasTheFocus) {
     xdotool({"key", "Num_Lock", "Caps_Lock"});
     xdotool({"key", "shift+Print"});
     xdotool({"key", "Num_Lock", "Caps_Lock"});
-    EXPECT_TRUE(eventually([&] { return m_stills.size() == 5; }));
-    EXPECT_EQ(m_stills, (std::vector<StillCaptureAction>{
-                            StillCaptureAction::area, StillCaptureAction::window, StillCaptureAction::display,
-                            StillCaptureAction::lastArea, StillCaptureAction::area}));
-    EXPECT_EQ(m_captures, 0);
+    EXPECT_TRUE(eventually([&] { return m_record.stills.size() == 5; }));
+    EXPECT_EQ(m_record.stills,
+              (std::vector<StillCaptureAction>{StillCaptureAction::area, StillCaptureAction::window,
+                                               StillCaptureAction::display, StillCaptureAction::lastArea,
+                                               StillCaptureAction::area}));
+    EXPECT_EQ(m_record.captures, 0);
 
     // A key no longer chosen reaches the terminal again.
     m_shortcuts->setStillShortcut(StillCaptureShortcut::disabled, StillCaptureAction::area);
     xdotool({"key", "shift+Print"});
     QCoreApplication::processEvents();
-    EXPECT_EQ(m_stills.size(), 5u);
+    EXPECT_EQ(m_record.stills.size(), 5u);
 }
 
 TEST_F(X11HotKeyServiceTest, AStillKeyAnotherProgramHoldsIsAConflictAndTheChoiceStays) {
@@ -198,11 +191,11 @@ TEST_F(X11HotKeyServiceTest, AStillKeyAnotherProgramHoldsIsAConflictAndTheChoice
 
     m_shortcuts->setStillShortcut(StillCaptureShortcut::shiftPrint, StillCaptureAction::area);
 
-    EXPECT_EQ(m_conflicts, 1);
+    EXPECT_EQ(m_record.conflicts, 1);
     EXPECT_EQ(m_shortcuts->stillShortcut(StillCaptureAction::area), StillCaptureShortcut::superPrint);
     EXPECT_EQ(m_defaults.value("stillCaptureShortcut.area").toString(), "superPrint");
     xdotool({"key", "super+Print"});
-    EXPECT_TRUE(eventually([&] { return m_stills.size() == 1; }));
+    EXPECT_TRUE(eventually([&] { return m_record.stills.size() == 1; }));
     xcb_disconnect(other);
 }
 

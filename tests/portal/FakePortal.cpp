@@ -89,6 +89,12 @@ void FakePortal::activate(const QString& session, const QString& id) {
     m_bus.send(signal);
 }
 
+void FakePortal::endSession(const QString& session) {
+    QDBusMessage signal = QDBusMessage::createSignal(session, "org.freedesktop.portal.Session", "Closed");
+    signal << QVariantMap();
+    m_bus.send(signal);
+}
+
 std::optional<std::pair<uint32_t, QPointF>> FakePortal::pointerPosition() const {
     std::lock_guard lock(m_mutex);
     return m_pointerPosition;
@@ -203,11 +209,17 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         QList<PortalShortcutEntry> given;
         for (const PortalShortcutEntry& entry : asked) {
             m_askedShortcuts.emplace_back(entry.id, entry.properties);
+            QVariant trigger;
             if (const auto assigned = m_script.assignedTriggers.find(entry.id);
                 assigned != m_script.assignedTriggers.end()) {
+                trigger = assigned->second;
+            } else if (m_script.assignsPreferred) {
+                trigger = entry.properties.value("preferred_trigger");
+            }
+            if (trigger.isValid()) {
                 given.append({entry.id,
                               {{"description", entry.properties.value("description")},
-                               {"trigger_description", assigned->second}}});
+                               {"trigger_description", trigger}}});
             }
         }
         results.insert("shortcuts", QVariant::fromValue(given));

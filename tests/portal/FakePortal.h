@@ -51,8 +51,10 @@ public:
         /// The GlobalShortcuts portal's version; 0 for none.
         uint32_t globalShortcutsVersion = 0;
         /// The keys the desktop assigns, as it describes them, by shortcut id; a shortcut not listed is left
-        /// out of the answer, as one taken by another program.
+        /// out of the answer, as one taken by another program, unless `assignsPreferred`.
         std::map<QString, QString> assignedTriggers;
+        /// Shortcuts not listed above get the keys they prefer.
+        bool assignsPreferred = false;
     };
 
     /// Serves on `bus` (a connection of its own) under the portal's name, on a thread of its own.
@@ -71,6 +73,8 @@ public:
     QString lastSession() const;
     /// Reports a press of the shortcut `id` of `session`, as the desktop does.
     void activate(const QString& session, const QString& id);
+    /// Ends `session` on the desktop's side, as a desktop whose portal restarts does.
+    void endSession(const QString& session);
     /// Where the pointer was last placed: the stream's node and the position in it.
     std::optional<std::pair<uint32_t, QPointF>> pointerPosition() const;
 

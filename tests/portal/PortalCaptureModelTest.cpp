@@ -300,7 +300,12 @@ TEST_F(PortalCaptureModelTest, areaAndDisplayStillsComeFromTheDesktopsScreenshot
         {"still area",
          [area](CaptureModel& model, ScriptedOverlay& overlay) {
              model.beginSelection(AreaCaptureMode::still, ScrollDirection::down);
-             overlay.choose(QRectF(area));
+             // The selection shows once the screens are pictured; none where the picture is refused.
+             processEventsUntil([&] { return overlay.selection || model.phase() == CapturePhase::idle; },
+                                10s);
+             if (overlay.selection) {
+                 overlay.choose(QRectF(area));
+             }
          },
          area},
         {"display", [](CaptureModel& model, ScriptedOverlay&) { model.captureDisplay(); },
@@ -337,6 +342,36 @@ TEST_F(PortalCaptureModelTest, areaAndDisplayStillsComeFromTheDesktopsScreenshot
     // The screen was never shared for a still.
     EXPECT_EQ(m_portal->calls("CreateSession"), 0);
     EXPECT_EQ(m_portal->calls("Screenshot"), 6);
+}
+
+TEST_F(PortalCaptureModelTest, anAreaIsChosenOnThePictureOfTheScreenAndCutFromIt) {
+    // The toolkit cannot look at a Wayland desktop: without the picture the overlay would hide the screen.
+    FakePortal::Script desktop = screenshotScript();
+    m_portal->setScript(desktop);
+    for (const AreaCaptureMode mode : {AreaCaptureMode::still, AreaCaptureMode::scrolling}) {
+        SCOPED_TRACE(mode == AreaCaptureMode::still ? "still" : "scrolling");
+        const int screenshots = m_portal->calls("Screenshot");
+        m_model->beginSelection(mode, ScrollDirection::down);
+        ASSERT_TRUE(processEventsUntil([&] { return m_overlay.selection.has_value(); }, 10s));
+        EXPECT_EQ(m_portal->calls("Screenshot"), screenshots + 1);
+        ASSERT_EQ(m_overlay.selection->pictures.size(), 1u);
+        EXPECT_EQ(m_overlay.selection->pictures.at(display.displayID).convertToFormat(QImage::Format_RGB32),
+                  expected(QRect(0, 0, screenWidth, screenHeight)));
+        m_model->cancel();
+    }
+
+    // The screen changes after it was pictured: the still holds what the user saw and chose from.
+    m_model->beginSelection(AreaCaptureMode::still, ScrollDirection::down);
+    ASSERT_TRUE(processEventsUntil([&] { return m_overlay.selection.has_value(); }, 10s));
+    desktop.screenshotUri = [this] {
+        return handOver(QImage(screenWidth, screenHeight, QImage::Format_RGB32));
+    };
+    m_portal->setScript(desktop);
+    const QRect area(20, 30, 200, 150);
+    m_overlay.choose(QRectF(area));
+    ASSERT_TRUE(settlesAt(CapturePhase::preview)) << m_model->alert().toStdString();
+    EXPECT_EQ(m_model->preview().convertToFormat(QImage::Format_RGB32), expected(area));
+    EXPECT_EQ(m_portal->calls("Screenshot"), 3);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <support/SyntheticPage.h>
 
+#include <QCoreApplication>
 #include <QUrl>
 
 #include <atomic>
@@ -20,6 +21,15 @@ bool eventually(const std::function<bool()>& condition) {
             return true;
         }
         std::this_thread::sleep_for(10ms);
+    }
+    return condition();
+}
+
+bool whileTurningEvents(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(5ms);
     }
     return condition();
 }

@@ -20,6 +20,10 @@ namespace Ferrowind::Testing {
 
 /// True once `condition` holds, within ten seconds: for what the desktop hears asynchronously.
 bool eventually(const std::function<bool()>& condition);
+/// True once `condition` holds within `timeout`, turning this thread's event loop meanwhile: for what the
+/// program hears as events.
+bool whileTurningEvents(const std::function<bool()>& condition,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 /// A desktop of the test's own: a private session bus with the fake portal on it, a private PipeWire
 /// daemon, and a screen streamed into it; the backend under test talks to all of them for real.

@@ -1,6 +1,7 @@
 #include "PortalDesktopFixture.h"
 
 #include <platform/portal/PortalGlobalShortcuts.h>
+#include <platform/portal/PortalShortcutTrigger.h>
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using Testing::eventually;
 using Testing::FakePortal;
-
-/// True once `condition` holds, turning this thread's event loop meanwhile: presses arrive as events.
-bool whileTurningEvents(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(5ms);
-    }
-    return condition();
-}
+using Testing::whileTurningEvents;
 
 TEST(ShortcutTrigger, isWrittenAsTheDesktopsShortcutSettingsWriteIt) {
     struct Case {
@@ -44,6 +36,34 @@ TEST(ShortcutTrigger, isWrittenAsTheDesktopsShortcutSettingsWriteIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger.toStdString());
         EXPECT_EQ(shortcutTrigger(c.hotKey), c.trigger);
+    }
+}
+
+TEST(ShortcutTrigger, isReadAsTheDesktopsDescribeIt) {
+    const Qt::KeyboardModifiers superShift = Qt::MetaModifier | Qt::ShiftModifier;
+    struct Case {
+        QString description;
+        std::optional<HotKey> keys;
+    };
+    const Case cases[] = {
+        {"Meta+Shift+9", HotKey{Qt::Key_9, superShift}},
+        {"Shift+Meta+9", HotKey{Qt::Key_9, superShift}},
+        {"<Super><Shift>9", HotKey{Qt::Key_9, superShift}},
+        {"LOGO+SHIFT+9", HotKey{Qt::Key_9, superShift}},
+        {"Ctrl+Shift+S", HotKey{Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier}},
+        {"<Primary>s", HotKey{Qt::Key_S, Qt::ControlModifier}},
+        {"Meta+Alt+Enter", HotKey{Qt::Key_Return, Qt::MetaModifier | Qt::AltModifier}},
+        {" Shift+Print ", HotKey{Qt::Key_Print, Qt::ShiftModifier}},
+        {"F12", HotKey{Qt::Key_F12, {}}},
+        // A shifted digit as a layout names it, an unknown modifier, nothing at all: nothing we can compare.
+        {"Meta+(", std::nullopt},
+        {"Hyper+9", std::nullopt},
+        {"Meta+Shift+", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.toStdString());
+        EXPECT_EQ(readShortcutTrigger(c.description), c.keys);
     }
 }
 

@@ -132,6 +132,33 @@ TEST_F(ScreenshotPortalTest, anAreaOrADisplayIsCutExactlyFromThePictureOfTheWhol
     EXPECT_EQ(m_portal->calls("CreateSession"), 0);
 }
 
+TEST_F(ScreenshotPortalTest, screensOfDifferentScalesAreEachCutAtTheirOwnScale) {
+    // The desktops picture such a desktop at its largest scale, a screen of a smaller scale enlarged.
+    const CaptureDisplay plain{1, QRect(0, 0, 320, 240), 1, QPoint(0, 0)};
+    const CaptureDisplay dense{2, QRect(320, 0, 160, 120), 2, QPoint(320, 0)};
+    const QImage logical = pictureOf(QSize(480, 240), 5);
+    const QImage desktop = logical.scaled(logical.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    struct Case {
+        const char* name;
+        CaptureDisplay shown;
+        QRect area; ///< display-local, logical
+        QImage expected;
+    };
+    const Case cases[] = {
+        {"an area of the screen at scale 1", plain, QRect(37, 21, 150, 100), logical.copy(37, 21, 150, 100)},
+        {"the whole screen at scale 1", plain, QRect(0, 0, 320, 240), logical.copy(0, 0, 320, 240)},
+        {"an area of the screen at scale 2", dense, QRect(10, 20, 50, 40), desktop.copy(660, 40, 100, 80)},
+        {"the whole screen at scale 2", dense, QRect(0, 0, 160, 120), desktop.copy(640, 0, 320, 240)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerWith([&] { return handOver(desktop); });
+        const auto image = still({plain, dense}, c.shown, c.area);
+        ASSERT_TRUE(image.hasValue()) << image.error().cause;
+        EXPECT_EQ(image->convertToFormat(QImage::Format_RGB32), c.expected);
+    }
+}
+
 TEST_F(ScreenshotPortalTest, whatTheDesktopHandsOverIsCheckedBeforeItIsRead) {
     const QImage screen = expected(QRect(0, 0, screenWidth, screenHeight));
     QByteArray png;

@@ -3,6 +3,7 @@
 #include <controller/CaptureOverlay.h>
 #include <controller/CaptureWindowChooser.h>
 
+#include <map>
 #include <optional>
 
 namespace Ferrowind::Testing {
@@ -12,6 +13,7 @@ class ScriptedOverlay final : public CaptureOverlay {
 public:
     struct Selection {
         std::vector<CaptureDisplay> displays;
+        std::map<uint32_t, QImage> pictures;
         QString instruction;
         double minimumPixels = 0;
         Selected onSelected;
@@ -22,11 +24,12 @@ public:
         CaptureDisplay display;
     };
 
-    void select(const std::vector<CaptureDisplay>& displays, const QString& instruction, double minimumPixels,
-                Selected onSelected, std::function<void()> onCancel) override {
+    void select(const std::vector<CaptureDisplay>& displays, const std::map<uint32_t, QImage>& pictures,
+                const QString& instruction, double minimumPixels, Selected onSelected,
+                std::function<void()> onCancel) override {
         close();
-        selection =
-            Selection{displays, instruction, minimumPixels, std::move(onSelected), std::move(onCancel)};
+        selection = Selection{displays,           pictures, instruction, minimumPixels, std::move(onSelected),
+                              std::move(onCancel)};
         ++selectCount;
     }
     void showCapture(const QRectF& rect, const CaptureDisplay& display, CaptureModel&) override {

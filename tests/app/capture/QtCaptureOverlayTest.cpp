@@ -16,7 +16,7 @@ TEST(QtCaptureOverlayTest, EveryDisplayGetsAViewAndOneSelectionAtATimeReachesThe
     int cancels = 0;
     QtCaptureOverlay overlay;
     overlay.select(
-        displays, "Drag to select an area", 64,
+        displays, {}, "Drag to select an area", 64,
         [&](const QRectF& rect, const CaptureDisplay& display) {
             selected.emplace_back(rect, display.displayID);
         },
@@ -41,4 +41,21 @@ TEST(QtCaptureOverlayTest, EveryDisplayGetsAViewAndOneSelectionAtATimeReachesThe
     EXPECT_EQ(cancels, 1);
     overlay.close();
     EXPECT_TRUE(overlay.selectionViews().empty());
+}
+
+TEST(QtCaptureOverlayTest, ADisplaysPictureIsShownUnderTheDimming) {
+    // Where the toolkit cannot look at the screens (Wayland) the controller hands their pictures over.
+    const std::vector<CaptureDisplay> displays = {{1, QRect(0, 0, 400, 300), 1, QPoint(0, 0)}};
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QtCaptureOverlay overlay;
+    overlay.select(
+        displays, {{1, picture}}, "Drag to select an area", 1, [](const QRectF&, const CaptureDisplay&) {},
+        [] {});
+    ASSERT_EQ(overlay.selectionViews().size(), 1u);
+    const QImage shown = overlay.selectionViews()[0]->grab().toImage();
+    // White under the dimming is a light grey; the fill of a screen nobody could look at is nearly black.
+    const QColor corner = shown.pixelColor(2, shown.height() - 3);
+    EXPECT_GT(qGray(corner.rgb()), 150) << corner.name().toStdString();
+    overlay.close();
 }

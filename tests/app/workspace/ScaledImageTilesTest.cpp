@@ -83,25 +83,29 @@ TEST(ScaledImageTilesTest, BandsJoinIntoTheWholeImageWithoutGapsOrShifts) {
 }
 
 TEST(ScaledImageTilesTest, BandsScaledInTheBackgroundAreTheSameOnceReady) {
-    const QImage image = bandedImage({1920, 6000});
-    for (const TileCase& c : tileCases) {
-        SCOPED_TRACE(c.name);
-        ScaledImageTiles reference;
-        reference.setImage(image);
-        const QImage expected = painted(reference, c.width, QRect(0, 0, 100000, 100000), c.ratio);
+    // As captured, and as a render with edits gives it.
+    for (const QImage& image :
+         {bandedImage({1920, 6000}),
+          bandedImage({1920, 6000}).convertToFormat(QImage::Format_RGBA8888_Premultiplied)}) {
+        for (const TileCase& c : tileCases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", format " << image.format());
+            ScaledImageTiles reference;
+            reference.setImage(image);
+            const QImage expected = painted(reference, c.width, QRect(0, 0, 100000, 100000), c.ratio);
 
-        int ready = 0;
-        ScaledImageTiles tiles([&ready] { ++ready; });
-        tiles.setImage(image);
-        // Until the bands are ready every row is drawn all the same, each band in its place.
-        expectBandsInPlace(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), image.height());
-        QDeadlineTimer deadline(60'000);
-        while (tiles.keptBandCount() < reference.keptBandCount() && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            int ready = 0;
+            ScaledImageTiles tiles([&ready] { ++ready; });
+            tiles.setImage(image);
+            // Until the bands are ready every row is drawn all the same, each band in its place.
+            expectBandsInPlace(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), image.height());
+            QDeadlineTimer deadline(60'000);
+            while (tiles.keptBandCount() < reference.keptBandCount() && !deadline.hasExpired()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+            EXPECT_EQ(tiles.keptBandCount(), reference.keptBandCount());
+            EXPECT_EQ(ready > 0, reference.keptBandCount() > 0) << "told when one is ready";
+            EXPECT_EQ(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), expected);
         }
-        EXPECT_EQ(tiles.keptBandCount(), reference.keptBandCount());
-        EXPECT_EQ(ready > 0, reference.keptBandCount() > 0) << "told when one is ready";
-        EXPECT_EQ(painted(tiles, c.width, QRect(0, 0, 100000, 100000), c.ratio), expected);
     }
 }
 
