@@ -44,8 +44,7 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
     if (frame.status == FrameStatus::idle && m_blankFrame && expectedOffset() &&
         (!m_handlers.shouldIngest || m_handlers.shouldIngest())) {
         // The view still shows only background although events moved it: the same picture, further on.
-        const PixelFrame same = *m_blankFrame;
-        return stitch(same);
+        return stitch(m_blankFrame);
     }
     if (!carriesPicture(frame.status)) {
         // An idle frame only says that nothing changed: normal between scrolls, not worth a line.
@@ -63,10 +62,10 @@ void FrameSink::didOutputFrame(const StreamFrame& frame) {
         return noteRefused("could not be turned");
     }
     m_lastRefusal = {};
-    stitch(*orientedFrame);
+    stitch(std::make_shared<const PixelFrame>(std::move(*orientedFrame)));
 }
 
-void FrameSink::stitch(const PixelFrame& frame) {
+void FrameSink::stitch(std::shared_ptr<const PixelFrame> frame) {
     const bool wasEmpty = !m_stitcher.hasImage() && m_parts.empty();
     StitchUpdate update = ingest(frame);
     if (update == StitchUpdate::lostOverlap && m_onlyBlankFirstFrame) {
@@ -76,9 +75,9 @@ void FrameSink::stitch(const PixelFrame& frame) {
         m_stitcher = Stitcher(m_stitcher.partHeightLimit(), m_stitcher.maximumTrailingRows());
         m_confirmedStitcher.reset();
         update = ingest(frame);
-        m_onlyBlankFirstFrame = showsOneColour(frame);
+        m_onlyBlankFirstFrame = showsOneColour(*frame);
     } else if (wasEmpty && update == StitchUpdate::started) {
-        m_onlyBlankFirstFrame = showsOneColour(frame);
+        m_onlyBlankFirstFrame = showsOneColour(*frame);
     } else if (update == StitchUpdate::appended) {
         m_onlyBlankFirstFrame = false;
     }
@@ -90,7 +89,7 @@ void FrameSink::stitch(const PixelFrame& frame) {
         (update == StitchUpdate::appended || update == StitchUpdate::unchanged)) {
         m_blankFrame = frame;
     } else {
-        m_blankFrame.reset();
+        m_blankFrame = nullptr;
     }
     // New rows are always worth a report; a repeated state (a run of lost overlaps) only once.
     const bool distanceUnknown = update == StitchUpdate::lostOverlap && m_stitcher.lostInBlankView();
@@ -101,7 +100,7 @@ void FrameSink::stitch(const PixelFrame& frame) {
     report(update, distanceUnknown);
 }
 
-StitchUpdate FrameSink::ingest(const PixelFrame& frame) {
+StitchUpdate FrameSink::ingest(const std::shared_ptr<const PixelFrame>& frame) {
     const std::optional<int64_t> expected = expectedOffset();
     // A copy shares the committed rows: it costs the last frame's signatures, and only while events
     // are expected to move the content.
@@ -151,7 +150,7 @@ void FrameSink::forgetExpectedAdvance() {
                           << "rows that only the scroll events placed";
         m_stitcher = std::move(*m_confirmedStitcher);
         m_confirmedStitcher.reset();
-        m_blankFrame.reset();
+        m_blankFrame = nullptr;
         m_stitcher.loseTrackInBlankView();
         report(StitchUpdate::lostOverlap, true);
     });
@@ -223,7 +222,7 @@ Expected<CaptureProgress, CaptureError> FrameSink::startNewPart() {
     Stitcher next = m_stitcher;
     std::optional<PixelFrame> finished = next.splitPart();
     const int64_t heightAfterSplit = next.height();
-    if (!finished || next.ingest(*m_pendingFrame, expectedOffset()) != StitchUpdate::appended) {
+    if (!finished || next.ingest(m_pendingFrame, expectedOffset()) != StitchUpdate::appended) {
         return unexpected(CaptureFailure::exportFailed());
     }
     const std::optional<QImage> image = makeImage(std::move(*finished));
@@ -251,7 +250,7 @@ Expected<CaptureProgress, CaptureError> FrameSink::startNewPart() {
         m_blankFrame = std::move(m_pendingFrame);
     }
     m_stitcher = std::move(next);
-    m_pendingFrame.reset();
+    m_pendingFrame = nullptr;
     m_lastUpdate = StitchUpdate::appended;
     ++m_sequence;
     return CaptureProgress{StitchUpdate::appended, m_stitcher.height(),

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,11 +82,11 @@ private:
     /// A part turned back to the capture's orientation, as an image sharing the part's bytes.
     std::optional<QImage> makeImage(PixelFrame part) const;
     void report(StitchUpdate update, bool distanceUnknown = false);
-    /// Stitches an oriented frame and reports what changed.
-    void stitch(const PixelFrame& frame);
+    /// Stitches an oriented frame, which the stitcher and the sink share, and reports what changed.
+    void stitch(std::shared_ptr<const PixelFrame> frame);
     /// Ingests a frame with the distance still expected, keeping the stitcher as it was before rows that
     /// only that distance placed.
-    StitchUpdate ingest(const PixelFrame& frame);
+    StitchUpdate ingest(const std::shared_ptr<const PixelFrame>& frame);
     /// The distance the posted scroll events should still move the content, when there is one.
     std::optional<int64_t> expectedOffset() const;
     /// Counts rows appended to the image against the distance still expected.
@@ -101,7 +102,7 @@ private:
     Stitcher m_stitcher;
     std::vector<CapturedPart> m_parts;
     std::shared_ptr<CapturePartDirectory> m_directory;
-    std::optional<PixelFrame> m_pendingFrame;
+    std::shared_ptr<const PixelFrame> m_pendingFrame;
     std::optional<StitchUpdate> m_lastUpdate;
     bool m_lastDistanceUnknown = false;
     /// The stitcher holds nothing but a first frame of one colour, which a frame with content replaces.
@@ -112,7 +113,7 @@ private:
     std::optional<Stitcher> m_confirmedStitcher;
     /// The last frame while it showed nothing but background and rows followed the expected distance:
     /// an idle frame says the view still shows the same.
-    std::optional<PixelFrame> m_blankFrame;
+    std::shared_ptr<const PixelFrame> m_blankFrame;
     /// Why the last frame was refused; empty once one was taken.
     std::string_view m_lastRefusal;
     int64_t m_sequence = 0;

@@ -31,7 +31,16 @@ Stitcher::Stitcher(int64_t partHeightLimit, int64_t maximumTrailingRows)
     : m_partHeightLimit(std::clamp<int64_t>(partHeightLimit, 1, maximumPartHeight)),
       m_maximumTrailingRows(std::max<int64_t>(maximumTrailingRows, 2)) {}
 
-StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset) {
+StitchUpdate Stitcher::ingest(PixelFrame frame, std::optional<int64_t> expectedOffset) {
+    return ingest(std::make_shared<const PixelFrame>(std::move(frame)), expectedOffset);
+}
+
+StitchUpdate Stitcher::ingest(std::shared_ptr<const PixelFrame> sharedFrame,
+                              std::optional<int64_t> expectedOffset) {
+    if (!sharedFrame) {
+        return StitchUpdate::lostOverlap; // no frame at all is as malformed as an empty one
+    }
+    const PixelFrame& frame = *sharedFrame;
     if (frame.width < 1 || frame.height < 1) {
         return StitchUpdate::lostOverlap;
     }
@@ -57,9 +66,8 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> ex
         m_width = frame.width;
         m_height = frame.height;
         const int64_t trailingBytes = trailingRowsFor(frame.height, m_maximumTrailingRows) * frameRowBytes;
-        const auto split = frame.bytes.end() - trailingBytes;
-        commitRows(frame.bytes.data(), split - frame.bytes.begin()); // may be no rows: the image has begun
-        m_trailingEdge.assign(split, frame.bytes.end());
+        commitRows(frame.bytes.data(), byteCount - trailingBytes); // may be no rows: the image has begun
+        shareTrailingEdge(sharedFrame, trailingBytes);
         m_anchorRows = std::move(rows);
         return StitchUpdate::started;
     }
@@ -102,7 +110,7 @@ StitchUpdate Stitcher::ingest(const PixelFrame& frame, std::optional<int64_t> ex
         m_fixedRows.bottomBar = fewestRows(m_fixedRows.bottomBar, stillBottom);
     }
     const bool byExpectation = tolerant && tolerant->expected;
-    const StitchUpdate update = append(frame, std::move(rows), *offset, tolerant);
+    const StitchUpdate update = append(sharedFrame, std::move(rows), *offset, tolerant);
     if (update == StitchUpdate::appended) {
         m_unconfirmedRows = byExpectation ? m_unconfirmedRows + *offset : 0;
     }
@@ -117,7 +125,7 @@ StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
     if (m_maximumTrailingRows > 2 && !std::equal(frameTail, frame.bytes.end(), m_trailingEdge.begin())) {
         std::vector<uint8_t> edge(frameTail, frame.bytes.end());
         retainStableMargins(edge, rowBytes());
-        m_trailingEdge = std::move(edge);
+        keepTrailingEdge(std::move(edge));
         m_committedTailRows.reset();
     }
     if (m_awaitingOverlap) {
@@ -127,8 +135,9 @@ StitchUpdate Stitcher::refreshTrailingEdge(const PixelFrame& frame) {
     return StitchUpdate::unchanged;
 }
 
-StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t offset,
-                              const std::optional<TolerantAlignment>& bars) {
+StitchUpdate Stitcher::append(const std::shared_ptr<const PixelFrame>& sharedFrame, FrameRows rows,
+                              int64_t offset, const std::optional<TolerantAlignment>& bars) {
+    const PixelFrame& frame = *sharedFrame;
     const int64_t newHeight = m_height + offset;
     if (newHeight > std::max(m_partHeightLimit, frame.height) || newHeight * rowBytes() > maximumBytes) {
         return StitchUpdate::reachedLimit;
@@ -157,7 +166,7 @@ StitchUpdate Stitcher::append(const PixelFrame& frame, FrameRows rows, int64_t o
     } else {
         retainStableMargins(strip, rowBytes());
     }
-    m_trailingEdge.assign(frame.bytes.end() - trailingBytes, frame.bytes.end());
+    shareTrailingEdge(sharedFrame, trailingBytes);
 
     m_height = newHeight;
     m_anchorRows = std::move(rows);
@@ -195,7 +204,7 @@ std::vector<const uint8_t*> Stitcher::lastImageRowStarts(int64_t rows) const {
     // Every strip and the trailing edge hold whole rows.
     std::vector<const uint8_t*> starts(static_cast<size_t>(std::min(rows, m_height)));
     auto next = starts.rbegin();
-    const auto takeFromEnd = [&](const std::vector<uint8_t>& source) {
+    const auto takeFromEnd = [&](std::span<const uint8_t> source) {
         for (auto end = static_cast<int64_t>(source.size()); end > 0 && next != starts.rend();
              end -= rowBytes()) {
             *next++ = source.data() + end - rowBytes();
@@ -279,8 +288,19 @@ void Stitcher::growTrailingEdge(int64_t rows) {
         }
         extraBytes = 0;
     }
-    m_trailingEdge = std::move(edge);
+    keepTrailingEdge(std::move(edge));
     m_committedTailRows.reset();
+}
+
+void Stitcher::shareTrailingEdge(const std::shared_ptr<const PixelFrame>& frame, int64_t bytes) {
+    m_trailingEdge = std::span(frame->bytes).last(static_cast<size_t>(bytes));
+    m_trailingEdgeOwner = frame;
+}
+
+void Stitcher::keepTrailingEdge(std::vector<uint8_t> rows) {
+    auto owned = std::make_shared<const std::vector<uint8_t>>(std::move(rows));
+    m_trailingEdge = *owned;
+    m_trailingEdgeOwner = std::move(owned);
 }
 
 std::optional<int64_t> Stitcher::matchingCommittedTail(const FrameRows& rows) {

@@ -58,7 +58,13 @@ public:
     /// `expectedOffset`: how far the content moved since the last stitched frame, when the caller knows it
     /// from elsewhere (the scroll events it posted). Used only where the frame's rows cannot tell: a blank
     /// stretch, whose frames look alike wherever the content stands.
-    StitchUpdate ingest(const PixelFrame& frame, std::optional<int64_t> expectedOffset = std::nullopt);
+    ///
+    /// The stitcher keeps a share of the frame: the rows it holds back at the end of the image are read
+    /// where the frame holds them rather than copied.
+    StitchUpdate ingest(std::shared_ptr<const PixelFrame> frame,
+                        std::optional<int64_t> expectedOffset = std::nullopt);
+    /// The same for a frame handed over whole; a frame the caller keeps is copied.
+    StitchUpdate ingest(PixelFrame frame, std::optional<int64_t> expectedOffset = std::nullopt);
 
     /// Whether the last lost overlap came where the new frame or the last stitched one showed nothing but
     /// background between the bars: no content could tell how far the view moved.
@@ -133,8 +139,12 @@ private:
     std::span<uint8_t> commitRows(const uint8_t* bytes, int64_t count);
     void retainStableMargins(std::span<uint8_t> rows, int64_t rowLength) const;
     StitchUpdate refreshTrailingEdge(const PixelFrame& frame);
-    StitchUpdate append(const PixelFrame& frame, FrameRows rows, int64_t offset,
+    StitchUpdate append(const std::shared_ptr<const PixelFrame>& frame, FrameRows rows, int64_t offset,
                         const std::optional<TolerantAlignment>& bars);
+    /// The trailing edge becomes the last `bytes` bytes of the frame, which it shares.
+    void shareTrailingEdge(const std::shared_ptr<const PixelFrame>& frame, int64_t bytes);
+    /// The trailing edge becomes these rows, of its own.
+    void keepTrailingEdge(std::vector<uint8_t> rows);
     int64_t rowBytes() const { return m_width * 4; }
 
     int64_t m_width = 0;
@@ -142,7 +152,10 @@ private:
     std::optional<FrameRows> m_anchorRows;
     std::optional<FrameRows> m_committedTailRows;
     std::vector<std::shared_ptr<std::vector<uint8_t>>> m_strips; // committed rows, shared by copies
-    std::vector<uint8_t> m_trailingEdge;
+    // Rows held back at the end of the image, which the next frame may still replace: the last rows of
+    // a frame, or rows of their own. Never written; the owner keeps them alive and copies share it.
+    std::span<const uint8_t> m_trailingEdge;
+    std::shared_ptr<const void> m_trailingEdgeOwner;
     struct FixedRows {
         int64_t topBar = -1; ///< rows of a bar at the top of every frame; -1 before any is known
         int64_t topShadow = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Ferrowind;
@@ -104,6 +105,7 @@ TEST(StitcherTest, RefusesMalformedAndMismatchedFramesWithoutChangingState) {
         EXPECT_EQ(stitcher.ingest(c.frame), c.expected);
         EXPECT_EQ(stitcher.height(), 300);
     }
+    EXPECT_EQ(stitcher.ingest(std::shared_ptr<const PixelFrame>()), StitchUpdate::lostOverlap) << "no frame";
     // None of the refusals counted as a lost overlap: the same view again is merely unchanged.
     EXPECT_EQ(stitcher.ingest(cutFrame(page, 0, 300)), StitchUpdate::unchanged);
     EXPECT_TRUE(stitcher.image() == cutFrame(page, 0, 300));

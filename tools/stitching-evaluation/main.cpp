@@ -4,10 +4,11 @@
 // tune on the "tuning" column only and read the "held out" column to see whether a change generalises.
 // "silent" counts results that differ from the page although no frame was reported as lost, "blank" the
 // reported ones whose lost overlap said the view showed nothing (the distance is unknown); --dump writes
-// the stitched image of every failed scenario as a PNG file.
+// the stitched image of every failed scenario as a PNG file. --digests prints a digest of every stitched
+// image, so that a change meant to keep every result can be checked against the build before it.
 //
-//   ferrowind-stitching-evaluation [--verbose] [--class NAME] [--documents N] [--document INDEX] [--dump
-//   FOLDER]
+//   ferrowind-stitching-evaluation [--verbose] [--digests] [--class NAME] [--documents N]
+//   [--document INDEX] [--dump FOLDER]
 #include <capture/ScrollDirection.h>
 #include <stitching/Stitcher.h>
 
@@ -84,6 +85,19 @@ QStringList documentTexts(int wanted) {
         chosen << texts[static_cast<qsizetype>(i) * texts.size() / wanted];
     }
     return chosen;
+}
+
+/// FNV-1a over the image's size and bytes.
+uint64_t digestOf(const PixelFrame& image) {
+    uint64_t hash = 0xcbf29ce484222325ULL;
+    const auto add = [&hash](uint8_t byte) { hash = (hash ^ byte) * 0x100000001b3ULL; };
+    for (const int64_t side : {image.width, image.height}) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            add(static_cast<uint8_t>(side >> shift));
+        }
+    }
+    std::for_each(image.bytes.begin(), image.bytes.end(), add);
+    return hash;
 }
 
 PixelFrame pixelsOf(const QImage& source) {
@@ -498,6 +512,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     bool verbose = false;
+    bool digests = false;
     std::string onlyKind;
     int documents = 24;
     int onlyDocument = -1;
@@ -507,6 +522,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument == "--verbose") {
             verbose = true;
+        } else if (argument == "--digests") {
+            digests = true;
         } else if (argument == "--class" && i + 1 < argc) {
             onlyKind = argv[++i];
         } else if (argument == "--dump" && i + 1 < argc) {
@@ -518,7 +535,8 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(
                 stderr,
-                "usage: %s [--verbose] [--class NAME] [--documents N] [--document INDEX] [--dump FOLDER]\n",
+                "usage: %s [--verbose] [--digests] [--class NAME] [--documents N] [--document INDEX] "
+                "[--dump FOLDER]\n",
                 argv[0]);
             return 2;
         }
@@ -547,6 +565,10 @@ int main(int argc, char** argv) {
              : outcome == Outcome::reported ? tally.reported
                                             : tally.silent)++;
             tally.blank += outcome == Outcome::reported && result.unknownDistance ? 1 : 0;
+            if (digests) {
+                std::printf("%-12s document %2d %-40s %016llx\n", scenario.kind.c_str(), document,
+                            scenario.name.c_str(), static_cast<unsigned long long>(digestOf(result.image)));
+            }
             if (verbose && outcome != Outcome::exact) {
                 std::printf("%-12s document %2d %-40s %s\n", scenario.kind.c_str(), document,
                             scenario.name.c_str(),
