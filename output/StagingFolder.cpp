@@ -2,6 +2,7 @@
 #include "OutputLogging.h"
 
 #include <common/AtomicFile.h>
+#include <common/FileCreationMask.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -74,8 +75,13 @@ StagingFolder::~StagingFolder() {
 }
 
 Expected<void, FileError> StagingFolder::moveTo(const QString& destination) {
-    if (::renameat2(AT_FDCWD, QFile::encodeName(m_path).constData(), AT_FDCWD,
-                    QFile::encodeName(destination).constData(), RENAME_NOREPLACE) != 0) {
+    const QByteArray source = QFile::encodeName(m_path);
+    // Made 0700 so that nobody reads it half written; in place it is a folder like any other the user makes.
+    if (::chmod(source.constData(), 0777 & ~fileCreationMask()) != 0) {
+        return unexpected(FileError::fromErrno(m_path.toStdString(), errno));
+    }
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(destination).constData(),
+                    RENAME_NOREPLACE) != 0) {
         return unexpected(FileError::fromErrno(destination.toStdString(), errno));
     }
     m_lock.release();

@@ -29,8 +29,9 @@ public:
 
     const QString& path() const { return m_path; }
 
-    /// Renames the folder to `destination`, never replacing anything there, not even an empty folder, and
-    /// flushes the rename to the disk. Afterwards the folder is the caller's.
+    /// Renames the folder to `destination`, never replacing anything there, not even an empty folder, with
+    /// the permissions of a new folder under the user's umask, and flushes the rename to the disk.
+    /// Afterwards the folder is the caller's.
     Expected<void, FileError> moveTo(const QString& destination);
 
 private:
