@@ -145,6 +145,9 @@ TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
     kill(cover, SIGTERM);
     ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > heightBefore; }, 10s))
         << m_model->status().toStdString();
+    // Auto-scroll asks for the page in front, where the window manager puts it once the cover has gone: on
+    // a busy machine some time after the page shows again.
+    ASSERT_TRUE(processEventsUntil([&] { return m_focus->frontmostProcessID() == page->processID(); }, 10s));
     expectTheWholePageStitched(options, inView);
 }
 
