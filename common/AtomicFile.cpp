@@ -1,9 +1,11 @@
 #include "AtomicFile.h"
 
+#include <common/FileCreationMask.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,23 +18,32 @@ namespace {
 
 // Hidden, so that a file manager showing the folder never offers the unfinished file; short, so that a
 // final name as long as the file system allows still leaves room for it.
-std::string temporaryTemplate(const std::filesystem::path& path) {
-    return (path.parent_path() / ".Ferrowind-XXXXXX").string();
+constexpr std::string_view temporaryPrefix = ".Ferrowind-";
+constexpr std::string_view temporarySuffix = ".partial";
+constexpr size_t temporaryRandomLength = 6; // what mkstemp fills in
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != temporaryPrefix.size() + temporaryRandomLength + temporarySuffix.size() ||
+        !name.starts_with(temporaryPrefix) || !name.ends_with(temporarySuffix)) {
+        return false;
+    }
+    const std::string_view random = name.substr(temporaryPrefix.size(), temporaryRandomLength);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
 }
 
-/// The process's file-creation mask, read without changing it: setting and restoring it with umask() would
-/// race with files other threads create meanwhile.
-mode_t fileCreationMask() {
-    static const mode_t mask = [] {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("Umask:", 0) == 0) {
-                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-            }
-        }
-        return static_cast<mode_t>(022);
-    }();
-    return mask;
+std::filesystem::path folderOf(const std::filesystem::path& path) {
+    return path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+}
+
+/// Makes a new temporary file in `folder`: its descriptor and path, or -1 with errno set.
+std::pair<int, std::filesystem::path> newTemporaryFile(const std::filesystem::path& folder) {
+    std::string name = (folder / temporaryPrefix).string();
+    name.append(temporaryRandomLength, 'X');
+    name.append(temporarySuffix);
+    const int descriptor = ::mkostemps(name.data(), static_cast<int>(temporarySuffix.size()), O_CLOEXEC);
+    return {descriptor, std::filesystem::path(name)};
 }
 
 } // namespace
@@ -41,24 +52,40 @@ Expected<AtomicFile, FileError> AtomicFile::create(const std::filesystem::path& 
     if (path.filename().empty()) {
         return unexpected(FileError{path.string(), "The path names no file."});
     }
-    std::string name = temporaryTemplate(path);
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int descriptor = mkostemp(buffer.data(), O_CLOEXEC);
-    if (descriptor < 0) {
-        return unexpected(FileError::fromErrno(path.string(), errno));
+    // What a program killed in the middle of writing here left behind goes first.
+    const std::filesystem::path folder = folderOf(path);
+    removeStaleTemporaries(folder, TemporaryKind::file, isTemporaryName);
+    // Another program's sweep can take the file between its creation and its lock; then a new name is tried.
+    constexpr int attempts = 3;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        auto [descriptor, temporaryPath] = newTemporaryFile(folder);
+        if (descriptor < 0) {
+            return unexpected(FileError::fromErrno(path.string(), errno));
+        }
+        bool gone = false;
+        auto lock = WriterLock::take(temporaryPath, TemporaryKind::file, &gone);
+        if (lock && lock->marks(descriptor)) {
+            // mkstemp makes the file 0600; a saved file gets the usual permissions under the user's umask.
+            ::fchmod(descriptor, 0666 & ~fileCreationMask());
+            return AtomicFile(path, std::move(temporaryPath), descriptor, std::move(*lock));
+        }
+        ::close(descriptor);
+        if (!lock && !gone) {
+            ::unlink(temporaryPath.c_str());
+            return unexpected(lock.error());
+        }
     }
-    // mkstemp makes the file 0600; a saved file gets the usual permissions under the user's umask.
-    ::fchmod(descriptor, 0666 & ~fileCreationMask());
-    return AtomicFile(path, std::filesystem::path(buffer.data()), descriptor);
+    return unexpected(FileError{path.string(), "Its temporary files were removed while being made."});
 }
 
-AtomicFile::AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor)
-    : m_path(std::move(path)), m_temporaryPath(std::move(temporaryPath)), m_descriptor(descriptor) {}
+AtomicFile::AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor,
+                       WriterLock lock)
+    : m_path(std::move(path)), m_temporaryPath(std::move(temporaryPath)), m_descriptor(descriptor),
+      m_lock(std::move(lock)) {}
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : m_path(std::move(other.m_path)), m_temporaryPath(std::move(other.m_temporaryPath)),
-      m_descriptor(std::exchange(other.m_descriptor, -1)) {}
+      m_descriptor(std::exchange(other.m_descriptor, -1)), m_lock(std::move(other.m_lock)) {}
 
 AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     if (this != &other) {
@@ -66,6 +93,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         m_path = std::move(other.m_path);
         m_temporaryPath = std::move(other.m_temporaryPath);
         m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_lock = std::move(other.m_lock);
     }
     return *this;
 }
@@ -80,6 +108,7 @@ void AtomicFile::discard() {
     }
     ::close(m_descriptor);
     ::unlink(m_temporaryPath.c_str());
+    m_lock.release();
     m_descriptor = -1;
 }
 
@@ -119,6 +148,8 @@ Expected<void, FileError> AtomicFile::commit(Existing existing) {
         discard();
         return unexpected(FileError::fromErrno(m_path.string(), error));
     }
+    // Locked until renamed, so that no sweep takes the finished file from under its temporary name.
+    WriterLock lock = std::move(m_lock);
     const int descriptor = std::exchange(m_descriptor, -1);
     if (::close(descriptor) != 0) {
         const int error = errno;
@@ -131,6 +162,7 @@ Expected<void, FileError> AtomicFile::commit(Existing existing) {
         ::unlink(m_temporaryPath.c_str());
         return unexpected(FileError::fromErrno(m_path.string(), error));
     }
+    lock.release();
     return syncFolder(m_path.parent_path());
 }
 

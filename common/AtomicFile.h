@@ -2,6 +2,7 @@
 
 #include <common/Expected.h>
 #include <common/FileError.h>
+#include <common/WriterLock.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace Ferrowind {
 /// The data goes into a hidden temporary file in the destination folder; `commit()` flushes it to the disk
 /// and renames it over the final name, so a full disk, a crash or a failed write never leaves a short file
 /// there, and an existing file is replaced only by a complete one. Every write is checked, so no error is
-/// found late and lost. Without a commit the temporary file is removed.
+/// found late and lost. Without a commit the temporary file is removed; the writer holds its `WriterLock`
+/// meanwhile, so that what a killed program left is removed by the next file made in the same folder.
 class AtomicFile {
 public:
     /// What a commit does to a file already under the final name.
@@ -40,12 +42,14 @@ public:
     const std::filesystem::path& temporaryPath() const { return m_temporaryPath; }
 
 private:
-    AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor);
+    AtomicFile(std::filesystem::path path, std::filesystem::path temporaryPath, int descriptor,
+               WriterLock lock);
     void discard();
 
     std::filesystem::path m_path;
     std::filesystem::path m_temporaryPath;
     int m_descriptor = -1;
+    WriterLock m_lock;
 };
 
 /// Writes `data` to `path` through an `AtomicFile`.

@@ -664,8 +664,8 @@ private:
     std::optional<CapturedScreenshot> m_capturedScreenshot;
     QUuid m_recoveryID = QUuid::createUuid();
     ScrollDirection m_captureDirection = ScrollDirection::down;
-    /// The display scale the capture was taken at (1 when unknown, as after a restore): text on a scaled
-    /// display is drawn with more pixels, which text recognition reads without enlarging.
+    /// The display scale the capture was taken at (1 when unknown): text on a scaled display is drawn with
+    /// more pixels, which text recognition reads without enlarging.
     double m_captureScale = 1;
     /// The shown part's source image (null while none is shown); its edits are those of `m_partEdits`.
     QImage m_shownOriginal;

@@ -36,6 +36,7 @@ void CaptureModel::saveRecoveryCopy() {
         .correctedText = {},
         .editHistory = m_editHistory,
         .sourceCorrections = m_partCorrections,
+        .displayScale = m_captureScale,
     };
     queueRecoveryWrite(
         true, [this, screenshot = *m_capturedScreenshot, metadata = std::move(metadata)](RecoveryDone done) {
@@ -129,6 +130,7 @@ void CaptureModel::showRestoredCapture(const RestoredCapture& restored, const Re
     m_capturedScreenshot = restored.screenshot;
     m_partThumbnails.clear();
     m_captureDirection = metadata.direction;
+    m_captureScale = metadata.displayScale;
     m_partEdits = edits.edits;
     m_editHistory = edits.history;
     m_partCorrections = edits.corrections;

@@ -17,8 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto again = CaptureRecoveryMetadata::fromJson(encoded);
     Fuzz::require(bool(again), "what was decoded decodes again once encoded");
     Fuzz::require(again->id == decoded->id && again->partCount == decoded->partCount &&
-                      again->edits == decoded->edits && again->editHistory == decoded->editHistory,
-                  "a round trip keeps the capture, its parts, edits and history");
+                      again->edits == decoded->edits && again->editHistory == decoded->editHistory &&
+                      again->displayScale == decoded->displayScale,
+                  "a round trip keeps the capture, its parts, edits, history and scale");
     const QByteArray reencoded = again->toJson();
     Fuzz::require(reencoded == encoded, "a round trip keeps the encoding");
     const auto third = CaptureRecoveryMetadata::fromJson(reencoded);

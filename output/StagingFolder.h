@@ -2,6 +2,7 @@
 
 #include <common/Expected.h>
 #include <common/FileError.h>
+#include <common/WriterLock.h>
 
 #include <QString>
 
@@ -10,10 +11,9 @@ namespace Ferrowind {
 /// A hidden folder (".Ferrowind-<UUID>.partial") in which files are written before the whole folder moves
 /// into place under its final name, so that nobody sees it half written.
 ///
-/// The writer holds an exclusive flock on the folder itself for as long as the object lives. The kernel
-/// drops the lock however the program ends, so a staging folder whose lock can be taken was left by a
-/// program killed while writing, and the next write into the same folder removes it; unlike a recorded
-/// process id, the lock cannot be mistaken for that of a later process that gets the same id.
+/// The writer holds the folder's `WriterLock` until the folder is in place, so a staging folder whose lock
+/// can be taken was left by a program killed while writing, and the next write into the same folder
+/// removes it.
 class StagingFolder {
 public:
     /// Creates the folder inside `parent` (which must exist) and takes its lock.
@@ -22,26 +22,24 @@ public:
     /// Removes the staging folders in `parent` that no running program writes into; returns how many.
     static int removeStale(const QString& parent);
 
-    StagingFolder(StagingFolder&& other) noexcept;
-    StagingFolder& operator=(StagingFolder&& other) noexcept;
-    StagingFolder(const StagingFolder&) = delete;
-    StagingFolder& operator=(const StagingFolder&) = delete;
+    StagingFolder(StagingFolder&& other) noexcept = default;
+    StagingFolder& operator=(StagingFolder&& other) = delete;
     /// Removes the folder with everything in it unless it was moved into place.
     ~StagingFolder();
 
     const QString& path() const { return m_path; }
 
-    /// Renames the folder to `destination`, never replacing anything there, not even an empty folder, and
-    /// flushes the rename to the disk. Afterwards the folder is the caller's.
+    /// Renames the folder to `destination`, never replacing anything there, not even an empty folder, with
+    /// the permissions of a new folder under the user's umask, and flushes the rename to the disk.
+    /// Afterwards the folder is the caller's.
     Expected<void, FileError> moveTo(const QString& destination);
 
 private:
-    StagingFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
-    void discard();
+    StagingFolder(QString path, WriterLock lock) : m_path(std::move(path)), m_lock(std::move(lock)) {}
 
     QString m_path;
-    /// The folder opened read-only; its flock marks the folder as being written.
-    int m_lock = -1;
+    /// Held while the folder is being written; released once it is in place.
+    WriterLock m_lock;
 };
 
 } // namespace Ferrowind

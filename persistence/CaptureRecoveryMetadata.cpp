@@ -80,6 +80,14 @@ std::optional<DecodeFailure> checkParts(const PartEdits& edits, int partCount, c
     return std::nullopt;
 }
 
+double displayScaleFrom(const QJsonValue& value) {
+    const double scale = value.toDouble(1);
+    return scale >= CaptureRecoveryMetadata::smallestDisplayScale &&
+                   scale <= CaptureRecoveryMetadata::largestDisplayScale
+               ? scale
+               : 1;
+}
+
 DecodeFailure nested(const QString& key, const DecodeFailure& failure) {
     return {failure.path.isEmpty() ? key : key + u'.' + failure.path, failure.message};
 }
@@ -92,6 +100,7 @@ QByteArray encode(const CaptureRecoveryMetadata& metadata) {
         {"selectedPart", metadata.selectedPart},
         {"edits", toJson(metadata.edits)},
         {"correctedText", linesToJson(metadata.correctedText)},
+        {"displayScale", metadata.displayScale},
     };
     if (metadata.editHistory) {
         object.insert("editHistory", toJson(*metadata.editHistory));
@@ -192,6 +201,7 @@ Expected<CaptureRecoveryMetadata, DecodeFailure> CaptureRecoveryMetadata::fromJs
         }
         metadata.sourceCorrections = std::move(read).value();
     }
+    metadata.displayScale = displayScaleFrom(object.value("displayScale"));
     return metadata;
 }
 

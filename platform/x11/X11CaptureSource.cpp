@@ -1,10 +1,14 @@
 #include "X11CaptureSource.h"
 #include "X11Connection.h"
+#include "X11Logging.h"
+#include "X11Properties.h"
 #include "X11Reply.h"
 
 #include <xcb/composite.h>
 
 #include <poll.h>
+
+#include <algorithm>
 
 namespace Ferrowind {
 
@@ -24,6 +28,10 @@ std::optional<xcb_window_t> topLevelOf(X11Connection& connection, xcb_window_t w
         window = tree->parent;
     }
     return std::nullopt;
+}
+
+bool isSet(const std::atomic<bool>* flag) {
+    return flag != nullptr && *flag;
 }
 
 bool hasVersion(X11Connection& connection, const xcb_extension_t& extension) {
@@ -235,12 +243,14 @@ bool X11CaptureSource::takeDamage() {
     return std::exchange(m_damaged, false);
 }
 
-void X11CaptureSource::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest) {
+void X11CaptureSource::settle(std::chrono::milliseconds quiet, std::chrono::milliseconds longest,
+                              const std::atomic<bool>* stopping) {
+    awaitAnswer(stopping);
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + longest;
     auto quietUntil = Clock::now() + quiet;
     xcb_flush(m_connection.get());
-    while (Clock::now() < std::min(deadline, quietUntil) && m_connection.isUsable()) {
+    while (Clock::now() < std::min(deadline, quietUntil) && m_connection.isUsable() && !isSet(stopping)) {
         while (X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(m_connection.get())}) {
             handle(*event);
         }
@@ -252,6 +262,69 @@ void X11CaptureSource::settle(std::chrono::milliseconds quiet, std::chrono::mill
         poll(&readable, 1, 5);
     }
     m_damaged = true;
+}
+
+bool X11CaptureSource::answersPings() {
+    const xcb_atom_t ping = m_connection.atom("_NET_WM_PING");
+    const auto protocols = readCardinals(m_connection, m_client, "WM_PROTOCOLS", XCB_ATOM_ATOM, 64);
+    return ping != XCB_ATOM_NONE && protocols && std::ranges::find(*protocols, ping) != protocols->end();
+}
+
+void X11CaptureSource::awaitAnswer(const std::atomic<bool>* stopping) {
+    if (m_client == XCB_WINDOW_NONE || !answersPings()) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    xcb_connection_t* connection = m_connection.get();
+    // The answer goes to the root, to the clients listening there for changes of the root itself (as Qt
+    // sends it) or of its children (as the window manager specification has it): this connection, for as
+    // long as it waits.
+    const uint32_t listening = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, m_connection.root(), XCB_CW_EVENT_MASK, &listening);
+    // In the place of a timestamp, which the program sends back: tells this ping from the window manager's.
+    const auto token = static_cast<uint32_t>(start.time_since_epoch().count());
+    xcb_client_message_event_t ping{};
+    ping.response_type = XCB_CLIENT_MESSAGE;
+    ping.format = 32;
+    ping.window = m_client;
+    ping.type = m_connection.atom("WM_PROTOCOLS");
+    ping.data.data32[0] = m_connection.atom("_NET_WM_PING");
+    ping.data.data32[1] = token;
+    ping.data.data32[2] = m_client;
+    xcb_send_event(connection, false, m_client, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&ping));
+    xcb_flush(connection);
+
+    bool answered = false;
+    while (!answered && Clock::now() < start + longestAnswer && m_connection.isUsable() && !m_gone &&
+           !isSet(stopping)) {
+        while (X11Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection)}) {
+            answered = answered || isAnswer(*event, token);
+            handle(*event);
+        }
+        pollfd readable{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&readable, 1, 5);
+    }
+    const uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(connection, m_connection.root(), XCB_CW_EVENT_MASK, &none);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    if (!answered) {
+        qCInfo(lcX11) << "the program of window" << m_client << "did not answer within" << waited.count()
+                      << "ms; its window is read as it is";
+    } else if (waited > repaintQuiet) {
+        qCInfo(lcX11) << "the program of window" << m_client << "answered after" << waited.count() << "ms";
+    }
+}
+
+bool X11CaptureSource::isAnswer(const xcb_generic_event_t& event, uint32_t token) const {
+    if ((event.response_type & 0x7F) != XCB_CLIENT_MESSAGE) {
+        return false;
+    }
+    const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+    return message.window == m_connection.root() && message.format == 32 &&
+           message.data.data32[0] == m_connection.atom("_NET_WM_PING") && message.data.data32[1] == token &&
+           message.data.data32[2] == m_client;
 }
 
 } // namespace Ferrowind

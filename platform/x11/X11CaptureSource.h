@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -53,15 +54,30 @@ public:
     /// not changed for `repaintQuiet`, or after `longestRepaint` at most.
     static constexpr std::chrono::milliseconds repaintQuiet{60};
     static constexpr std::chrono::milliseconds longestRepaint{500};
+    /// How long a window's program may take to answer before its window is read as it is: a busy machine
+    /// or a program held still can take a while, a hung one never answers.
+    static constexpr std::chrono::milliseconds longestAnswer{2500};
 
-    /// Waits until the source has not changed for `quiet`, at most `longest`.
+    /// Waits until the window's program has taken in what happened to its window until now (see
+    /// `awaitAnswer`) and the source has not changed for `quiet` since, at most `longest`; at once when
+    /// `stopping` becomes true.
     void settle(std::chrono::milliseconds quiet = repaintQuiet,
-                std::chrono::milliseconds longest = longestRepaint);
+                std::chrono::milliseconds longest = longestRepaint,
+                const std::atomic<bool>* stopping = nullptr);
 
 private:
     X11CaptureSource(X11Connection& connection, xcb_window_t client, xcb_window_t frame);
     bool startWatching();
     void releasePixmap();
+    /// Whether the window's program answers pings (_NET_WM_PING in WM_PROTOCOLS).
+    bool answersPings();
+    /// Pings the window's program and waits for its answer, at most `longestAnswer`. A program answers once
+    /// it has read every event sent to it before, the exposures of what was covered among them, so that what
+    /// it paints in return follows: without this, a program that repaints late (held still, or on a busy
+    /// machine) would be read with what covered its window still in it. Events meanwhile are handled.
+    void awaitAnswer(const std::atomic<bool>* stopping);
+    /// Whether `event` is the answer to the ping `token`.
+    bool isAnswer(const xcb_generic_event_t& event, uint32_t token) const;
 
     X11Connection& m_connection;
     xcb_window_t m_client;     ///< none for the root

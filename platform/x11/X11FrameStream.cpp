@@ -103,7 +103,7 @@ void X11FrameStream::release() {
 void X11FrameStream::run() {
     // The first frame shows the window once it has repainted what covered it until now (the selection):
     // what the server had on screen before that is no image of the window.
-    m_source->settle(firstImageQuiet, longestFirstImageWait);
+    m_source->settle(firstImageQuiet, longestFirstImageWait, &m_stopping);
     auto nextFrame = Clock::now();
     auto lastFrame = nextFrame;
     while (!m_stopping) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Ferrowind;
 
@@ -42,6 +46,47 @@ protected:
     }
 
     std::filesystem::path folder;
+};
+
+/// A process of its own that has written part of `path` and holds it unfinished until it is killed.
+class HalfWrittenInChild {
+public:
+    explicit HalfWrittenInChild(const std::filesystem::path& path) {
+        int ready[2];
+        if (::pipe(ready) != 0) {
+            return;
+        }
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            auto file = AtomicFile::create(path);
+            if (!file || !file->write(std::string_view("half of it"))) {
+                ::_exit(1);
+            }
+            (void)::write(ready[1], "w", 1);
+            for (;;) {
+                ::pause();
+            }
+        }
+        ::close(ready[1]);
+        char written = 0;
+        m_writing = m_child > 0 && ::read(ready[0], &written, 1) == 1;
+        ::close(ready[0]);
+    }
+    ~HalfWrittenInChild() { kill(); }
+
+    bool isWriting() const { return m_writing; }
+    void kill() {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+            m_child = -1;
+        }
+    }
+
+private:
+    pid_t m_child = -1;
+    bool m_writing = false;
 };
 
 TEST_F(AtomicFileTest, WritesANewFileAndReplacesAnOldOneWholeLeavingNothingElse) {
@@ -96,6 +141,60 @@ TEST_F(AtomicFileTest, ACommitThatKeepsAnExistingFileFailsAndLeavesBothAsTheyWer
         << "what was written can be read back before the commit";
     ASSERT_TRUE(fresh->commit(AtomicFile::Existing::keep));
     EXPECT_EQ(contents(folder / "Other.pdf"), "new");
+}
+
+TEST_F(AtomicFileTest, AFileIsRemovedOnceItsWriterWasKilledButNeverWhileItWrites) {
+    HalfWrittenInChild writer(folder / "shot.png");
+    ASSERT_TRUE(writer.isWriting());
+    const std::vector<std::string> unfinished = entries(folder);
+    ASSERT_EQ(unfinished.size(), 1u);
+
+    ASSERT_TRUE(writeFileAtomically(folder / "other.png", bytes("other")));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{unfinished[0], "other.png"}))
+        << "a write beside a running writer took its file";
+
+    writer.kill();
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{unfinished[0], "other.png"}));
+    ASSERT_TRUE(writeFileAtomically(folder / "next.png", bytes("next")));
+    EXPECT_EQ(entries(folder), (std::vector<std::string>{"next.png", "other.png"}));
+}
+
+TEST_F(AtomicFileTest, OnlyUnheldTemporaryFilesOfOursAreRemoved) {
+    const std::string temporaryName = ".Ferrowind-a1B2c3.partial";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"a temporary file a killed writer left", [&] { put(folder / temporaryName, "half"); }, true},
+        {"a file of the user's own that merely looks alike",
+         [&] { put(folder / ".Ferrowind-notes.partial", "mine"); }, false},
+        {"a folder under a temporary name",
+         [&] { std::filesystem::create_directory(folder / temporaryName); }, false},
+        {"a link under a temporary name to a file of the user's",
+         [&] {
+             put(folder / "photo.png", "mine");
+             std::filesystem::create_symlink(folder / "photo.png", folder / temporaryName);
+         },
+         false},
+        {"a FIFO under a temporary name, which must not hold the write up",
+         [&] { ASSERT_EQ(::mkfifo((folder / temporaryName).c_str(), 0600), 0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        std::vector<std::string> expected = entries(folder);
+        if (c.removed) {
+            std::erase(expected, temporaryName);
+        }
+        expected.push_back("written.png");
+        std::sort(expected.begin(), expected.end());
+        ASSERT_TRUE(writeFileAtomically(folder / "written.png", bytes("new")));
+        EXPECT_EQ(entries(folder), expected);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directory(folder);
+    }
 }
 
 TEST_F(AtomicFileTest, AMissingFolderIsAnErrorNamingThePathAndTheSystemsReason) {

@@ -581,7 +581,10 @@ TEST_F(FerrowindAppTest, AProgramKilledInTheMiddleOfAScrollingCaptureLosesNothin
     auto killed = startFerrowind();
     ASSERT_TRUE(killed) << killed.error();
     ASSERT_TRUE(waitUntil([&] { return workspaceShown(); }, 10s));
-    ASSERT_TRUE(waitUntil([&] { return temporaryLeftovers().size() == 1; }, 20s)) << "the copy was restored";
+    // Shown, not only copied: a capture started while the copy is still being restored takes its place, and
+    // the restored copy's part folder goes.
+    EXPECT_EQ(saveShownCapture("offered first.png").size(), m_session->screenSize());
+    ASSERT_EQ(temporaryLeftovers().size(), 1u) << "the copy was restored";
     const QRect area(viewport.topLeft() + QPoint(60, 40), QSize(400, 300));
     const std::vector<uint8_t> before = m_session->grab(area).bytes;
     ASSERT_EQ(runCommand({"capture", "scrolling"}).exitStatus, 0);

@@ -13,9 +13,11 @@
 
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 
 #include <unistd.h>
 
@@ -143,18 +145,22 @@ TEST_F(X11ScrollingCaptureTest, FramesAreNotStitchedWhileTheWindowIsCovered) {
     kill(cover, SIGTERM);
     ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > heightBefore; }, 10s))
         << m_model->status().toStdString();
+    // Auto-scroll asks for the page in front, where the window manager puts it once the cover has gone: on
+    // a busy machine some time after the page shows again.
+    ASSERT_TRUE(processEventsUntil([&] { return m_focus->frontmostProcessID() == page->processID(); }, 10s));
     expectTheWholePageStitched(options, inView);
 }
 
-/// A plain window over the whole screen, as the selection overlay is while an area is chosen.
+/// A plain window over the screen (or part of it), as the selection overlay is while an area is chosen.
 class ScreenCover {
 public:
-    ScreenCover(xcb_connection_t* connection, QSize screen) : m_connection(connection) {
+    ScreenCover(xcb_connection_t* connection, QRect rect) : m_connection(connection) {
         const xcb_screen_t* root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
         m_window = xcb_generate_id(connection);
         const uint32_t values[] = {0x203040, 1}; // a dark colour the page never shows; no window manager
-        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, root->root, 0, 0,
-                          static_cast<uint16_t>(screen.width()), static_cast<uint16_t>(screen.height()), 0,
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, m_window, root->root,
+                          static_cast<int16_t>(rect.x()), static_cast<int16_t>(rect.y()),
+                          static_cast<uint16_t>(rect.width()), static_cast<uint16_t>(rect.height()), 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, root->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     }
@@ -184,7 +190,7 @@ TEST_F(X11ScrollingCaptureTest, TheFirstImageIsThePageEvenRightAfterACoverWentAw
     const QRect viewport = page->viewportOnScreen();
     const QRect inView(20, 40, 600, 400);
     const QImage expected = pageImage(testPageContent(options), inView);
-    ScreenCover cover(m_session->connection(), screenSize);
+    ScreenCover cover(m_session->connection(), QRect(QPoint(), screenSize));
     movePointer(viewport.center());
     const auto displays = m_grabber->displays();
     ASSERT_TRUE(displays && !displays->empty());
@@ -207,6 +213,51 @@ TEST_F(X11ScrollingCaptureTest, TheFirstImageIsThePageEvenRightAfterACoverWentAw
     }
     std::cout << blank << " of " << rounds << " first images were not the page\n";
     EXPECT_EQ(blank, 0);
+}
+
+/// Holds a program still (SIGSTOP) until it is let go or the object ends.
+class HeldProgram {
+public:
+    explicit HeldProgram(pid_t process) : m_process(process) { ::kill(m_process, SIGSTOP); }
+    ~HeldProgram() { letGo(); }
+    void letGo() {
+        if (m_process > 0) {
+            ::kill(std::exchange(m_process, -1), SIGCONT);
+        }
+    }
+
+private:
+    pid_t m_process;
+};
+
+TEST_F(X11ScrollingCaptureTest, TheFirstImageWaitsForAPageThatRepaintsLate) {
+    const TestPageOptions options{"Late page", 640, 480, 1600, 25, 0};
+    auto page = showPage(options);
+    ASSERT_TRUE(page);
+    const QRect viewport = page->viewportOnScreen();
+    const QRect inView(20, 40, 600, 400);
+    const QRect area = inView.translated(viewport.topLeft());
+    // Over the upper half of the area, so that what it leaves behind is no blank image either.
+    ScreenCover cover(m_session->connection(), QRect(area.topLeft(), QSize(area.width(), area.height() / 2)));
+    movePointer(area.center());
+    const auto displays = m_grabber->displays();
+    ASSERT_TRUE(displays && !displays->empty());
+
+    // The page's program is held still while the cover is up, as a busy machine may hold it, and repaints
+    // what the cover hid only a while after the capture began.
+    cover.show();
+    HeldProgram held(page->processID());
+    cover.hide();
+    ASSERT_TRUE(
+        m_model->captureScrollingArea(QRectF(area), displays->front().displayID, ScrollDirection::down))
+        << m_model->alert().toStdString();
+    processEventsFor(2s);
+    held.letGo();
+    ASSERT_TRUE(processEventsUntil([&] { return m_model->captureHeight() > 0; }, 10s))
+        << m_model->status().toStdString() << m_model->alert().toStdString();
+    const QImage first = finish();
+    keepForInspection(first, "first");
+    EXPECT_EQ(matchingRows(first, pageImage(testPageContent(options), inView)), inView.height());
 }
 
 /// The number of lines `man -P cat` writes for `page` at `width` columns.

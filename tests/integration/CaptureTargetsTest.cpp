@@ -349,3 +349,26 @@ TEST_F(CaptureTargetsTest, TextRecognitionReadsEachCaptureAtItsDisplaysScale) {
                                 [&c](double scale) { return scale == c.scale; }));
     }
 }
+
+TEST_F(CaptureTargetsTest, ARestoredCaptureIsReadAtTheScaleItWasTakenAt) {
+    m_preferences.setValue(PreferenceKey::keepLastCaptureLocally, true);
+    restartModel();
+    m_focus.movePointer(QPoint(2000, 300));
+    model().captureDisplay();
+    takeStill();
+    settle();
+    ASSERT_EQ(model().phase(), CapturePhase::preview);
+    ASSERT_EQ(model().pendingRecoveryWrites(), 0);
+    ASSERT_TRUE(model().hasRecoveryCopy());
+
+    restartModel();
+    const size_t before = m_recognizer.tileScales().size();
+    model().restoreLastCaptureIfAvailable();
+    settle();
+    ASSERT_EQ(model().status(), "Last capture restored");
+    const std::vector<double> scales = m_recognizer.tileScales();
+    ASSERT_GT(scales.size(), before) << "the restored capture's text was never read";
+    EXPECT_TRUE(std::all_of(scales.begin() + static_cast<std::ptrdiff_t>(before), scales.end(),
+                            [](double scale) { return scale == 2; }))
+        << "a capture of the denser display is read as if taken at scale 1";
+}

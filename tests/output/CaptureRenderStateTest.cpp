@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 
@@ -71,6 +72,11 @@ TEST_F(CaptureRenderStateTest, WritesEveryPartInReadingOrderWithItsOwnEdits) {
         EXPECT_EQ(image.size(), c.size);
         EXPECT_EQ(image.pixelColor(0, 0).rgb(), c.colour.rgb());
     }
+
+    // In place it is a folder like any other the user makes, not one only its writer may open.
+    const QString madeByHand = QDir(m_destination.path()).filePath(QStringLiteral("Made by hand"));
+    ASSERT_TRUE(QDir().mkdir(madeByHand));
+    EXPECT_EQ(QFileInfo(*written).permissions(), QFileInfo(madeByHand).permissions());
 }
 
 TEST_F(CaptureRenderStateTest, AFailureLeavesNothingBehind) {

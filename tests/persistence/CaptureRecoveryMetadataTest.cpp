@@ -20,15 +20,16 @@ QJsonValue value(const char* text) {
     return QJsonDocument::fromJson(QByteArray("[") + text + "]").array().at(0);
 }
 
-TEST(CaptureRecoveryMetadataTest, AllEightKeysMakeTheRoundTripOnOneLine) {
+TEST(CaptureRecoveryMetadataTest, AllNineKeysMakeTheRoundTripOnOneLine) {
     const CaptureRecoveryMetadata metadata = knownCapture(1, 0).metadata;
     const QByteArray json = metadata.toJson();
     EXPECT_FALSE(json.contains('\n'));
     const QJsonObject object = objectOf(json);
-    EXPECT_EQ(object.keys(), (QStringList{"correctedText", "direction", "editHistory", "edits", "id",
-                                          "partCount", "selectedPart", "sourceCorrections"}));
+    EXPECT_EQ(object.keys(), (QStringList{"correctedText", "direction", "displayScale", "editHistory",
+                                          "edits", "id", "partCount", "selectedPart", "sourceCorrections"}));
     EXPECT_EQ(object["id"].toString(), "7E57CA9E-0000-4000-8000-000000000001");
     EXPECT_EQ(object["direction"].toString(), "left");
+    EXPECT_EQ(object["displayScale"].toDouble(), 2);
     EXPECT_EQ(object["correctedText"].toObject(), QJsonObject());
     const auto read = CaptureRecoveryMetadata::fromJson(json);
     ASSERT_TRUE(read) << read.error().description().toStdString();
@@ -46,8 +47,25 @@ TEST(CaptureRecoveryMetadataTest, ACopyOfAnOlderVersionReadsWithoutItsOptionalKe
     EXPECT_TRUE(read->edits.empty()) << "an empty list is no edits";
     EXPECT_FALSE(read->editHistory);
     EXPECT_FALSE(read->sourceCorrections);
+    EXPECT_EQ(read->displayScale, 1);
     ASSERT_EQ(read->correctedText.at(0).size(), 1u);
     EXPECT_EQ(read->correctedText.at(0)[0].originalValue, "y");
+}
+
+TEST(CaptureRecoveryMetadataTest, ADamagedDisplayScaleReadsAsOneAndKeepsEverythingElse) {
+    const CaptureRecoveryMetadata known = knownCapture(1, 0).metadata;
+    const QJsonValue damaged[] = {value("\"2\""), value("null"), value("[2]"),   value("0"),
+                                  value("-2"),    value("0.01"), value("1e300"), value("100")};
+    for (const QJsonValue& scale : damaged) {
+        SCOPED_TRACE(QJsonDocument(QJsonArray{scale}).toJson(QJsonDocument::Compact).toStdString());
+        QJsonObject object = objectOf(known.toJson());
+        object["displayScale"] = scale;
+        const auto read = CaptureRecoveryMetadata::fromJson(QJsonDocument(object).toJson());
+        ASSERT_TRUE(read) << read.error().description().toStdString();
+        CaptureRecoveryMetadata expected = known;
+        expected.displayScale = 1;
+        EXPECT_EQ(*read, expected);
+    }
 }
 
 TEST(CaptureRecoveryMetadataTest, DamagedOrHostileDataIsRefusedWithWhereAndWhy) {

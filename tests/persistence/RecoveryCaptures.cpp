@@ -53,6 +53,7 @@ KnownCapture knownCapture(int variant, int revision, int width, int height, int 
         .correctedText = {},
         .editHistory = ScreenshotEditHistory{{{}, earlier}, {{{0, {crop, redaction(2, 80)}}}}},
         .sourceCorrections = PartLines{{parts - 1, {corrected}}},
+        .displayScale = variant % 2 == 0 ? 1.0 : 2.0,
     };
     return known;
 }
