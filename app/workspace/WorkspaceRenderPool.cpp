@@ -13,7 +13,12 @@ namespace {
 /// seconds-long renders of a tall part.
 class RenderPool final : public QThreadPool {
 public:
-    RenderPool() { setMaxThreadCount(std::max(QThread::idealThreadCount(), 1) + 2); }
+    RenderPool() {
+        // The renders hand their work on to Qt's own pool: made first, that pool goes after this one, which
+        // waits for its renders when the program ends.
+        QThreadPool::globalInstance();
+        setMaxThreadCount(std::max(QThread::idealThreadCount(), 1) + 2);
+    }
 };
 
 } // namespace
