@@ -5,6 +5,8 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <QFile>
+
 #include <sys/uio.h>
 
 #include <algorithm>
@@ -216,14 +218,90 @@ void XServerSession::setFontDpi(int dpi) {
 }
 
 Expected<void, std::string> XServerSession::startWindowManager() {
-    auto manager = launch({"openbox", "--sm-disable"});
+    const auto config = writeWindowManagerConfig();
+    if (!config) {
+        return unexpected(config.error());
+    }
+    auto manager = launch({"openbox", "--sm-disable", "--config-file", *config});
     if (!manager) {
         return unexpected(manager.error());
     }
     if (!waitUntil([this] { return hasWindowManager(m_connection); }, startTimeout)) {
         return unexpected(std::string("openbox did not start."));
     }
+    return waitUntilWindowsAreManaged();
+}
+
+Expected<std::string, std::string> XServerSession::writeWindowManagerConfig() {
+    // openbox's own configuration with one key binding left, Alt+F4 closing the active window as on every
+    // desktop. Its others include Print and Alt+Print, and whichever program grabs a key first gets it, so
+    // the tests' global shortcuts would depend on who starts faster.
+    const QString systemPath = QStringLiteral("/etc/xdg/openbox/rc.xml");
+    QFile system(systemPath);
+    if (!system.open(QIODevice::ReadOnly)) {
+        return unexpected("Can’t read openbox's configuration " + systemPath.toStdString() + ": " +
+                          system.errorString().toStdString());
+    }
+    QByteArray config = system.readAll();
+    const qsizetype begin = config.indexOf("<keyboard>");
+    const qsizetype end = config.indexOf("</keyboard>");
+    if (begin < 0 || end < begin) {
+        return unexpected("openbox's configuration " + systemPath.toStdString() + " has no key bindings.");
+    }
+    config.replace(begin, end + qsizetype(std::strlen("</keyboard>")) - begin,
+                   R"(<keyboard><keybind key="A-F4"><action name="Close"/></keybind></keyboard>)");
+    if (!m_configDirectory.isValid()) {
+        return unexpected("Can’t make a folder for openbox's configuration: " +
+                          m_configDirectory.errorString().toStdString());
+    }
+    QFile file(m_configDirectory.filePath(QStringLiteral("rc.xml")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(config) != config.size() || !file.flush()) {
+        return unexpected("Can’t write openbox's configuration: " + file.errorString().toStdString());
+    }
+    return file.fileName().toStdString();
+}
+
+Expected<void, std::string> XServerSession::waitUntilWindowsAreManaged() {
+    // openbox announces itself before it handles events, and a window shown in between may never get a
+    // frame. A probe window of our own, shown again until openbox manages it, tells when it really does.
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    const xcb_window_t probe = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    bool managed = false;
+    for (int attempt = 0; attempt < 10 && !managed; ++attempt) {
+        xcb_map_window(m_connection, probe);
+        xcb_flush(m_connection);
+        managed = waitUntil([&] { return isManaged(probe); }, std::chrono::milliseconds(500));
+        if (!managed) {
+            xcb_unmap_window(m_connection, probe);
+        }
+    }
+    xcb_destroy_window(m_connection, probe);
+    xcb_flush(m_connection);
+    if (!managed) {
+        return unexpected(std::string("openbox does not manage windows."));
+    }
+    // Gone from the window manager's list too, so that the tests see only their own windows.
+    if (!waitUntil([&] { return !isManaged(probe); }, startTimeout)) {
+        return unexpected(std::string("openbox keeps a window that is gone."));
+    }
     return {};
+}
+
+bool XServerSession::isManaged(xcb_window_t window) const {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    xcb_get_property_reply_t* list = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 1024), nullptr);
+    bool found = false;
+    if (list != nullptr) {
+        const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+        const int count = xcb_get_property_value_length(list) / 4;
+        found = std::find(windows, windows + count, window) != windows + count;
+    }
+    std::free(list);
+    return found;
 }
 
 } // namespace Ferrowind::Testing

@@ -7,18 +7,22 @@
 
 #include <QRect>
 #include <QSize>
+#include <QTemporaryDir>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 struct xcb_connection_t;
+using xcb_window_t = uint32_t;
 
 namespace Ferrowind::Testing {
 
 /// A private X server for one test: Xvfb on a free display number with one screen of the given size and
-/// 24-bit colour, and openbox managing its windows. Programs started through it show on that display.
-/// Everything it started is ended by process id when it goes, also when a test fails.
+/// 24-bit colour, and openbox managing its windows (and grabbing no key but Alt+F4). Programs started through
+/// it show on that display. Everything it started is ended by process id when it goes, also when a test
+/// fails.
 ///
 ///     auto session = XServerSession::start(QSize(1280, 800));
 ///     ASSERT_TRUE(session) << session.error();
@@ -60,6 +64,9 @@ public:
 private:
     XServerSession(ChildProcess server, std::string displayName, QSize screenSize);
     Expected<void, std::string> startWindowManager();
+    Expected<std::string, std::string> writeWindowManagerConfig();
+    Expected<void, std::string> waitUntilWindowsAreManaged();
+    bool isManaged(xcb_window_t window) const;
     Expected<void, std::string> setMonitor(const Monitor& monitor, bool takesOutput);
     uint32_t atom(const std::string& name) const;
     /// Waits until the server has handled every request sent so far.
@@ -71,6 +78,7 @@ private:
     QSize m_screenSize;
     xcb_connection_t* m_connection = nullptr;
     std::vector<std::string> m_monitors; // set by setMonitors, still there
+    QTemporaryDir m_configDirectory;     // the window manager's configuration
 };
 
 } // namespace Ferrowind::Testing
