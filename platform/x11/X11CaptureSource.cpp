@@ -278,8 +278,8 @@ void X11CaptureSource::awaitAnswer(const std::atomic<bool>* stopping) {
     const auto start = Clock::now();
     xcb_connection_t* connection = m_connection.get();
     // The answer goes to the root, to the clients listening there for changes of the root itself (as Qt
-    // sends it) or of its children (as the window manager specification has it): this connection, for as
-    // long as it waits.
+    // sends it) or of its children (as window managers expect it): this connection, for as long as it
+    // waits.
     const uint32_t listening = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, m_connection.root(), XCB_CW_EVENT_MASK, &listening);
     // In the place of a timestamp, which the program sends back: tells this ping from the window manager's.
